@@ -1,15 +1,18 @@
 // Opening the CSV query on a generated 100 MB file, every record kept, against the baseline of
 // reading the same file and counting its line breaks. The counter "x_baseline" is the query's
 // time per open divided by the baseline's best time, measured in the same run (target: 4 or
-// less).
+// less); "first_ms" and "warm_ms" are the CPU time of the process for the first open and the
+// median of the others.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "db/ADODB.h"
 
@@ -104,9 +107,12 @@ void BM_CsvQueryOpen(benchmark::State& state) {
   q.SetConnectionString("Extended Properties=\"DBQ=" + File().Folder() + "\"");
   q.SQL()->SetText("SELECT TOP 1000000000 * FROM sales.csv");
   double total = 0;
+  std::vector<double> cpu;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
     q.Open();
+    cpu.push_back(double(std::clock() - c0) * 1e3 / CLOCKS_PER_SEC);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (q.RecordCount() != File().Records()) state.SkipWithError("records were lost");
     state.PauseTiming();
@@ -114,9 +120,12 @@ void BM_CsvQueryOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["x_baseline"] = total / double(state.iterations()) / baseline;
+  state.counters["first_ms"] = cpu.front();
+  std::sort(cpu.begin() + 1, cpu.end());
+  state.counters["warm_ms"] = cpu.size() > 1 ? cpu[1 + (cpu.size() - 1) / 2] : 0;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(File().Path())));
 }
-BENCHMARK(BM_CsvQueryOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CsvQueryOpen)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

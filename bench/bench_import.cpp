@@ -6,14 +6,18 @@
 // is kept once by every owner (TSharedString). Later imports of the one-name file stay slower:
 // each still makes the parsed name and the two component names composed from it, every one a
 // fresh 50 MB mapping whose pages fault in. Run one case per process under /usr/bin/time -v
-// for its peak memory; the first repetition is the first import.
+// for its peak memory; the first repetition is the first import. Counters "first_ms" and
+// "warm_ms": the CPU time of the process for the first import and the median of the others.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "BenchHeadless.h"
 #include "app/Unit1.h"
@@ -61,17 +65,23 @@ void BM_Import(benchmark::State& state) {
     d->SetFileName(path);
     return true;
   });
+  std::vector<double> cpu;
   for (auto _ : state) {
+    const std::clock_t c0 = std::clock();
     form->cxButton18Click(nullptr);
     form->Invalidate();
     benchheadless::PumpMessages();
+    cpu.push_back(double(std::clock() - c0) * 1e3 / CLOCKS_PER_SEC);
   }
   SetFileDialogHook(nullptr);
+  state.counters["first_ms"] = cpu.front();
+  std::sort(cpu.begin() + 1, cpu.end());
+  state.counters["warm_ms"] = cpu.size() > 1 ? cpu[1 + (cpu.size() - 1) / 2] : 0;
   state.counters["columns"] = form->grvGrouping->GetColumnCount();
   std::remove(path.c_str());
 }
 // 0: one header name of 50 MB; 1: 100 records of 0.5 MB.
-BENCHMARK(BM_Import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

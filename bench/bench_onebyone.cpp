@@ -10,7 +10,12 @@
 //   12-14 edits one by one of the grouping key, of a summed value in a grouped view, of the
 //        sort key;
 //   15-16 the groups of a view grouped by a key of n / 2 values (two records each) expanded one
-//        by one, first to last, and collapsed one by one after a full expansion.
+//        by one, first to last, and collapsed one by one after a full expansion;
+//   17-19 (at n = 8,000, 32,000 and 128,000) over a summed column of values up to 10^9 with a
+//        Null in every third record, so that the totals pass 32 bits: records appended to and
+//        inserted into a view sorted by it with a footer Sum (each new record Null until its
+//        value is set), and deleted one by one from a view grouped by the key with a group and
+//        a footer Sum.
 // BM_MasterDeletions: `First(); Delete();` one by one through a bound master data set of n
 // records (200, 800, 3,200) with two detail records each, whose last 40 masters' details are
 // expanded: the masters before them are deleted.
@@ -35,7 +40,7 @@ enum TRoad {
   rDeleteSorted, rDeleteGrouped, rDeleteFiltered, rDeleteSelected,
   rDeleteSortedTold, rDeleteGroupedTold, rDeleteFilteredTold, rDeleteSelectedTold,
   rBoundDelete, rBoundDeleteKeyed, rAppendSorted, rInsertSorted, rEditGroupKey, rEditSummed, rEditSortKey,
-  rExpandGroups, rCollapseGroups
+  rExpandGroups, rCollapseGroups, rAppendSortedWide, rInsertSortedWide, rDeleteGroupedWide
 };
 
 struct TItems {
@@ -64,16 +69,21 @@ void Unbound(benchmark::State& state, int n, TRoad road) {
   c->BeginUpdate();
   c->SetRecordCount(n);
   const bool expanding = road == rExpandGroups || road == rCollapseGroups;
+  const bool wide = road >= rAppendSortedWide;
+  auto value = [wide](unsigned i, unsigned step) {
+    return wide ? Variant(int((i * step) % 1000000000u + 1)) : Variant(int((i * step) % 1000u));
+  };
   for (int r = 0; r < n; ++r) {
     c->SetValue(r, 0, expanding ? r / 2 : int((r * 7919u) % 50u));
     c->SetValue(r, 1, r);
-    c->SetValue(r, 2, int((r * 104729u) % 1000u));
+    c->SetValue(r, 2, wide && r % 3 == 0 ? Null() : value(unsigned(r), 104729u));
   }
   c->Summary()->FooterSummaryItems()->AddLinked(items.Objects[2].get(), spFooter, "", skSum);
   const int view = road >= rDeleteSortedTold && road <= rDeleteSelectedTold ? road - rDeleteSortedTold : road;
-  if (view == rDeleteSorted || road == rAppendSorted || road == rInsertSorted || road == rEditSortKey)
+  if (view == rDeleteSorted || road == rAppendSorted || road == rInsertSorted || road == rEditSortKey ||
+      road == rAppendSortedWide || road == rInsertSortedWide)
     c->ChangeItemSortOrder(2, soDescending);
-  if (view == rDeleteGrouped || road == rEditGroupKey || road == rEditSummed) {
+  if (view == rDeleteGrouped || road == rEditGroupKey || road == rEditSummed || road == rDeleteGroupedWide) {
     c->Groups()->ChangeItemGroupIndex(0, 0);
     c->SetOptions(c->GetOptions() + dcoGroupsAlwaysExpanded);
     c->Summary()->DefaultGroupSummaryItems()->AddLinked(items.Objects[2].get(), spGroup, "", skSum);
@@ -99,8 +109,10 @@ void Unbound(benchmark::State& state, int n, TRoad road) {
     switch (road) {
       case rExpandGroups: c->Groups()->ChangeRowExpanding(3 * i, true, false); break;
       case rCollapseGroups: c->Groups()->ChangeRowExpanding(i, false, false); break;
-      case rAppendSorted: c->SetValue(c->AppendRecord(), 2, int((i * 31u) % 1000u)); break;
-      case rInsertSorted: c->SetValue(c->InsertRecord(i / 2), 2, int((i * 31u) % 1000u)); break;
+      case rAppendSorted:
+      case rAppendSortedWide: c->SetValue(c->AppendRecord(), 2, value(unsigned(i), 31u)); break;
+      case rInsertSorted:
+      case rInsertSortedWide: c->SetValue(c->InsertRecord(i / 2), 2, value(unsigned(i), 31u)); break;
       case rEditGroupKey: c->SetValue(i, 0, int((i * 13u) % 50u)); break;
       case rEditSummed: c->SetValue(i, 2, int((i * 17u) % 1000u)); break;
       case rEditSortKey: c->SetValue(i, 2, int((i * 17u) % 1000u)); break;
@@ -254,6 +266,10 @@ void BM_OneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_OneByOne)
     ->ArgsProduct({{2000, 8000, 32000}, benchmark::CreateDenseRange(0, 16, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneByOne)
+    ->ArgsProduct({{8000, 32000, 128000}, {rAppendSortedWide, rInsertSortedWide, rDeleteGroupedWide}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

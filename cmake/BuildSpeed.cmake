@@ -152,23 +152,24 @@ function(korvan_alone TARGET)
   endif()
 endfunction()
 
-# korvan_gcc_check(target [EACH_FILE] SOURCES files... DEPS libraries...): in a clang build with GCC
-# installed (the checked build that CI runs), compiles the files of a test program or a test
-# helper library once more with GCC, syntax only, as one unity unit of the directory (EACH_FILE:
-# one file at a time, for a target that compiles so), with the target's definitions
-# (cmake/syntax-only.sh, which hands GCC the build's flags as GCC names them), so that a warning
-# only GCC gives (a dangling else after a test macro, its own shadowing and class-memory checks)
-# shows there too, and fails the build as clang's would where warnings are errors
-# (KORVAN_WERROR, as in CI). The build tool checks a directory again only when one of its files
-# or a header they include changes. KORVAN_GCC_CHECK=OFF leaves it out.
+# korvan_gcc_check(target [EACH_FILE] SOURCES files... DEPS libraries...): in GCC's build kept for
+# its warnings (KORVAN_GCC_WARNINGS: scripts/gcc-check.sh, which CI runs after scripts/test.sh),
+# compiles the files of a test program or a test helper library once more, syntax only, as one
+# unity unit of the directory (EACH_FILE: one file at a time, for a target that compiles so), with
+# the target's definitions (cmake/syntax-only.sh), so that a warning only GCC gives (a dangling
+# else after a test macro, its own shadowing and class-memory checks) fails CI as clang's fails
+# the checked build. The build tool checks a directory again only when one of its files or a
+# header they include changes. The target korvan_gcc_checks builds them all.
 # GCC runs with cmake/gcc-huge-pages.c preloaded (made at configure time, above): its collected
 # heap then faults in huge pages, not 4 KB ones (a unit took a third less CPU time); what GCC
 # reports is the same.
-option(KORVAN_GCC_CHECK "In a clang build, check the test files with GCC too, syntax only (korvan_gcc_check)" ON)
+if(KORVAN_GCC_WARNINGS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_custom_target(korvan_gcc_checks)
+endif()
 function(korvan_gcc_check TARGET)
   cmake_parse_arguments(K "EACH_FILE" "" "SOURCES;DEPS" ${ARGN})
-  if(KORVAN_GCC_CHECK AND KORVAN_GXX AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    set(launcher ${KORVAN_ROOT}/cmake/syntax-only.sh --compiler=${KORVAN_GXX})
+  if(TARGET korvan_gcc_checks)
+    set(launcher ${KORVAN_ROOT}/cmake/syntax-only.sh)
     if(korvan_gcc_preload)
       list(APPEND launcher --preload=${korvan_gcc_preload})
     endif()
@@ -181,6 +182,8 @@ function(korvan_gcc_check TARGET)
     endif()
     set_target_properties(${TARGET}_gcc PROPERTIES UNITY_BUILD ${unity} UNITY_BUILD_BATCH_SIZE 0
       CXX_COMPILER_LAUNCHER "${launcher}")
+    # GCC takes each file of a unity unit for a header (korvan_unity).
+    target_compile_options(${TARGET}_gcc PRIVATE -Wno-subobject-linkage)
+    add_dependencies(korvan_gcc_checks ${TARGET}_gcc)
   endif()
 endfunction()
-

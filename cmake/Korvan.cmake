@@ -123,24 +123,62 @@ function(korvan_test NAME DIR)
   korvan_alone(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads
     PCH ${K_ALONE_PCH})
   korvan_gcc_check(${NAME} SOURCES ${srcs} DEPS ${K_DEPS} GTest::gtest GTest::gmock Threads::Threads)
-  add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+  korvan_add_test(NAME ${NAME} COMMAND ${NAME} --gtest_brief=1)
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   # A program that links the desktop-check helpers also runs its desktop checks, on a virtual
-  # display of their own (label "desktop": `ctest -L desktop` runs only them). Their limit is the
-  # other entries': with every core busy the checked build's app checks take four times as long
-  # as on a quiet machine (300 s and more).
+  # display of their own (label "desktop": `ctest -L desktop` runs only them).
   if("test_desktop" IN_LIST K_DEPS)
-    add_test(NAME ${NAME}_desktop
-      COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh $<TARGET_FILE:${NAME}> --gtest_brief=1
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${NAME}_desktop PROPERTIES TIMEOUT 900 LABELS desktop SKIP_RETURN_CODE 77)
+    korvan_add_test(NAME ${NAME}_desktop
+      COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh $<TARGET_FILE:${NAME}> --gtest_brief=1)
+    set_tests_properties(${NAME}_desktop PROPERTIES LABELS desktop SKIP_RETURN_CODE 77)
     # WINDOW_MANAGER: its checks made for a window manager run too, with openbox on the display.
     if(K_WINDOW_MANAGER)
-      add_test(NAME ${NAME}_desktop_managed
+      korvan_add_test(NAME ${NAME}_desktop_managed
         COMMAND ${KORVAN_ROOT}/tests/support/desktop/run-desktop-checks.sh --window-manager
-          $<TARGET_FILE:${NAME}> --gtest_brief=1
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-      set_tests_properties(${NAME}_desktop_managed PROPERTIES TIMEOUT 900 LABELS desktop SKIP_RETURN_CODE 77)
+          $<TARGET_FILE:${NAME}> --gtest_brief=1)
+      set_tests_properties(${NAME}_desktop_managed PROPERTIES LABELS desktop SKIP_RETURN_CODE 77)
     endif()
   endif()
+endfunction()
+
+# korvan_add_test(NAME name COMMAND command [arguments...] [WORKING_DIRECTORY dir]): a CTest entry,
+# run from the build directory unless told otherwise, whose command runs within a limit of CPU
+# time (tests/support/cpu-limit.py): what the command and every process it starts take together,
+# which a busy machine changes little, however long that makes it by the clock. The limit follows
+# what the entry costs: the CPU-seconds the global property KORVAN_TEST_CPU gives for it
+# (name:seconds items, tests/CMakeLists.txt; 15 for an entry it does not name), four times over,
+# at least 60. CTest's TIMEOUT, a bound of wall time four times the limit (at least 600 s), is
+# left for a command that hangs without computing; an entry with every core it runs on shared
+# by four other busy processes takes about five times its CPU time. The cost is also the entry's
+# COST, by which CTest starts a fresh build's entries, the dearest first, so that no core runs
+# one long entry alone at the end.
+function(korvan_add_test)
+  cmake_parse_arguments(K "" "NAME;WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  if(NOT K_WORKING_DIRECTORY)
+    set(K_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
+  # The launcher comes first, so a program's target name is given as its file.
+  list(GET K_COMMAND 0 program)
+  if(TARGET ${program})
+    list(REMOVE_AT K_COMMAND 0)
+    list(PREPEND K_COMMAND $<TARGET_FILE:${program}>)
+  endif()
+  set(cost 15)
+  get_property(costs GLOBAL PROPERTY KORVAN_TEST_CPU)
+  foreach(item ${costs})
+    if(item MATCHES "^${K_NAME}:([0-9]+)$")
+      set(cost ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  math(EXPR limit "${cost} * 4")
+  if(limit LESS 60)
+    set(limit 60)
+  endif()
+  math(EXPR wall "${limit} * 4")
+  if(wall LESS 600)
+    set(wall 600)
+  endif()
+  add_test(NAME ${K_NAME} COMMAND ${KORVAN_TEST_PYTHON} ${KORVAN_ROOT}/tests/support/cpu-limit.py ${limit}
+    ${K_COMMAND} WORKING_DIRECTORY ${K_WORKING_DIRECTORY})
+  set_tests_properties(${K_NAME} PROPERTIES TIMEOUT ${wall} COST ${cost})
 endfunction()

@@ -4,7 +4,7 @@
 # Used for the benchmarks of a GCC quick build (bench/CMakeLists.txt), so that their groups
 # share clang's precompiled headers, which load lazily (GCC's load about as slowly as their
 # headers parse), and by cmake/syntax-only.sh for the checks of test files alone and for GCC's
-# check of the test files in a clang build (korvan_gcc_check). When PATH is clang: GCC's local
+# check of the test files (korvan_gcc_check). When PATH is clang: GCC's local
 # shadow check becomes clang's -Wshadow, as in a clang build, GCC's collector settings go, and a
 # precompiled header keeps the template instantiations its headers need, made once rather than
 # in every file. When PATH is GCC and the build's compiler clang: clang's -Wshadow becomes GCC's

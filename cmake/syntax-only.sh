@@ -6,9 +6,8 @@
 #
 # --compiler=PATH (first argument): run PATH instead of the build's compiler, through
 # cmake/clang-compile.sh (clang in a GCC build: its precompiled header also holds the template
-# instantiations its headers need, which GCC makes again in every file; GCC in a clang build:
-# korvan_gcc_check).
-# --preload=PATH (after --compiler): the compiler runs with the library PATH preloaded
+# instantiations its headers need, which GCC makes again in every file).
+# --preload=PATH (after --compiler, when given): the compiler runs with the library PATH preloaded
 # (cmake/clang-compile.sh).
 #
 # The shared header may hold project headers besides the test framework's. A file uses it only

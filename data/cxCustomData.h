@@ -807,6 +807,7 @@ class TcxDataExpandingInfos {
     items_.clear();
     saveStates_ = 0;
     groupsToken_ = 0;
+    readOutside_ = false;
   }
   void DropForField(const TcxCustomDataField* field) {
     if (IndexOfField(field) != -1) Clear();
@@ -820,12 +821,25 @@ class TcxDataExpandingInfos {
   // The token of the groups the states were saved from (see the pipeline's GroupsToken).
   uint64_t GroupsToken() const { return groupsToken_; }
   void SetGroupsToken(uint64_t token) { groupsToken_ = token; }
+  // Saved outside a run, each group with its value, from the records the storage held at its
+  // ClearStamp `clearStamp`.
+  void SetReadOutside(uint64_t clearStamp) {
+    readOutside_ = true;
+    readFrom_ = clearStamp;
+  }
+  // The storage was emptied and read anew since such a save (a data set's reload): the groups
+  // not yet cut again name other records, and the saved values are all that is left of the states.
+  bool ReadBeforeClear(uint64_t clearStamp) const { return readOutside_ && readFrom_ != clearStamp; }
+  // Keeps of the saved states those in `states` only.
+  void KeepStates(Byte states);
 
  private:
   std::vector<TcxCustomDataField*> fields_;
   std::vector<TcxDataExpandingInfo> items_;
   Byte saveStates_ = 0;
   uint64_t groupsToken_ = 0;
+  bool readOutside_ = false;
+  uint64_t readFrom_ = 0;
 };
 
 struct TcxDataFocusingInfo {
@@ -1882,30 +1896,35 @@ class TcxDataSummary : public TPersistent {
   int RecordForSummary(int position) const;
   // The running values of a footer item of the last whole calculation, where a record's part can
   // be taken out again: a count, or Nulls and integers of its field read without a handler (a
-  // sum's or an average's total, a minimum's or maximum's extreme, how many of the values were
-  // Null, integers, 64-bit, of a smaller kind). Exact while they describe every value the list holds;
-  // whether the whole calculation's result follows from them alone is `KeptGivesResult`'s.
+  // sum's or an average's exact total, a minimum's or maximum's extreme, how many of the values
+  // were Null, integers, 64-bit). Exact while they describe every value the list holds: they give
+  // the whole calculation's result then, whose type follows from the total.
   struct TKeptFooterItem {
     bool Exact = false;
-    Int64 Acc = 0;
+    __int128 Acc = 0;
     int Count = 0;  // the calculation's count (Nulls in it unless they are ignored)
     int Wide = 0;
     int Ints = 0;
     int Nulls = 0;
-    int Narrow = 0;  // integers of a kind other than 32-bit or 64-bit
-    // The largest magnitude of the integers of a sum or an average taken in (one that leaves
-    // leaves it): a total of a part of them, in any order, is at most this times their number.
-    uint64_t Largest = 0;
   };
   // Takes a value of the item's field into the kept values (`in`) or out of them; false where
   // they cannot (a value other than Null or an integer, an extreme that leaves while other
   // integers stay).
   static bool TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in);
   static bool TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d);
-  static bool KeptGivesResult(const TKeptFooterItem& e, TcxSummaryKind kind);
-  // `list`: the record list read (the controller's when null).
+  // `list`: the record list read (the controller's when null). `runs`: the integer running values
+  // (defined with AccumulateRange) of a caller that adds several ranges into the same values and
+  // turns them into the values itself (FlushRuns); the pass's own when null.
+  struct TIntegerRun;
+  using TIntegerRuns = std::vector<TIntegerRun>;
+  static bool TakeIntoRun(TcxSummaryKind kind, const Variant& v, bool isInt, Int64 x, bool nullIgnore, TIntegerRun& run,
+                          int& count, const Variant& sv);
+  static void FlushRuns(TIntegerRuns& runs, TcxDataSummaryValues& values);
+  void MergeRuns(TcxDataSummaryItem* item, TIntegerRun& childRun, Variant& child, int childCount, TIntegerRun& parentRun,
+                 Variant& parent, int& parentCount);
   void AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                       TcxDataSummaryCountValues& counts, const TcxRecordIndexList* list = nullptr);
+                       TcxDataSummaryCountValues& counts, const TcxRecordIndexList* list = nullptr,
+                       TIntegerRuns* runs = nullptr);
   // The kept values of the footer's items over the list of the last whole calculation, taken at
   // the first change in place after it (before the change).
   void TakeKeptOfList();
@@ -1960,14 +1979,12 @@ class TcxDataSummary : public TPersistent {
   // NoteGroupValuesBeforeEdit found the groups' values ready for RecalculateGroupChain.
   bool groupChainReady_ = false;
   // The running values of each innermost group RecalculateGroupChain read the records of, one per
-  // item over an Integer column (a sum's or an average's total with the sum of its values'
-  // magnitudes, a minimum or maximum, the count), for the groups' values it left (chainFrom_,
-  // chainBuild_): the next edit of a record in the group takes its old value out and its new one
-  // in where the result is exact (a sum whose magnitudes stay within 32 bits, an extreme that does
-  // not leave), and reads the group's records again otherwise.
+  // item over an Integer column (a sum's or an average's exact total, a minimum or maximum, the
+  // count), for the groups' values it left (chainFrom_, chainBuild_): the next edit of a record in
+  // the group takes its old value out and its new one in (a total always, an extreme that does not
+  // leave), and reads the group's records again otherwise.
   struct TChainItem {
     Int64 Acc = 0;
-    Int64 AbsSum = 0;
     int Count = 0;
     bool HasValue = false;
   };
@@ -2440,11 +2457,6 @@ class TcxCustomDataController : public TPersistent {
   bool IsInfoReady() const { return !info_->InCalculation(); }
   // How many runs the pipeline made (tests count the work of a change).
   std::size_t PipelineRunCount() const { return info_->RunCount(); }
-  // A change of one record updates what it touches in place (the record lists, groups, rows and
-  // summaries) where the result is the whole run's; switched off, every change runs the whole
-  // pipeline. Kept for tests, which run a controller of each side by side.
-  bool IncrementalChanges() const { return incrementalChanges_; }
-  void SetIncrementalChanges(bool value) { incrementalChanges_ = value; }
   // Raises EListError while the pipeline makes the record list (InRecordPass): a record added or
   // deleted from a filter, comparison or summary handler.
   void CheckRecordsMayChange();
@@ -2793,7 +2805,21 @@ class TcxCustomDataController : public TPersistent {
   bool inDeleteSelection_ = false;
   int nearestRecordIndex_ = -1;
   TcxDataFocusingInfo reportedFocus_;
+  // A change of one record updates what it touches in place (the record lists, groups, rows and
+  // summaries) where the result is the whole run's; switched off (by the tests alone, through
+  // TcxDataControllerTestAccess, data/cxCustomDataInternal.h), every change runs the whole
+  // pipeline.
   bool incrementalChanges_ = true;
+  // How often each road of a change was taken (TcxDataRoad, data/cxCustomDataInternal.h).
+  static constexpr int kRoadSlots = 24;
+  uint64_t roads_[kRoadSlots] = {};
+  friend class TcxDataControllerTestAccess;
+
+ protected:
+  bool IncrementalChanges() const { return incrementalChanges_; }
+  void CountRoad(int road) { ++roads_[road]; }
+
+ private:
 
   TOwnedPtr<TcxDataStorage> storage_;
   TOwnedPtr<TcxCustomDataFieldList> fields_;

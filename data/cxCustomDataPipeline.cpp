@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "data/cxCustomData.h"
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDataConsts.h"
 #include "data/cxDataSortKeys.h"
 #include "rtl/Finally.h"
@@ -1017,34 +1018,40 @@ void TcxCustomDataControllerInfo::Recalculate() {
   const bool inPlace = inPlaceDeletion_ || inPlaceEdit || inPlaceInsert || inPlaceGroupedEdit || inPlaceKeyEdit;
   inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = insertedInLive_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
   int deletedPos = -1, editedPos = -1;
+  if (!(changes_ & (dcicRecords | dcicGrouping | dcicSorting))) c->CountRoad(drRunWithoutRecords);
   // Each step may run handlers (a filter's, a comparison's, a summary's, the owner's) that free
   // the controller: the steps after it are not taken then.
   if (changes_ & dcicRecords) pass([&] {
       if (inPlaceInsert) {
         // An insertion: the record takes the place its values and index give; nothing leaves.
         PlaceInsertedInLive(inPlaceRecord_);
+        c->CountRoad(inPlaceRecord_ == c->GetRecordCount() - 1 ? drRecordsAppendedLive : drRecordsInsertedLive);
         ++listBuild_;
         c->Summary()->TakeOutLeaving(false);
         c->Summary()->TakeInArriving(inPlaceRecord_);
       } else if (inPlaceEdit) {
         // An edit: the record leaves its place and takes the one its values give.
         MoveEditedInLive(inPlaceRecord_);
+        c->CountRoad(drRecordsEditPlacedLive);
         ++listBuild_;
         c->Summary()->TakeOutLeaving(true);
         c->Summary()->TakeInArriving(inPlaceRecord_);
       } else if (inPlaceKeyEdit) {
         MoveKeyEdited(inPlaceRecord_);
+        c->CountRoad(drRecordsKeyMoved);
         c->Summary()->TakeOutLeaving(true);
         c->Summary()->TakeInArriving(inPlaceRecord_);
       } else if (inPlaceGroupedEdit) {
         // A record the list does not hold (filtered out) changes no value.
         editedPos = RecordListIndexOf(inPlaceRecord_);
+        c->CountRoad(drRecordsKeptForEdit);
         if (controller_->Filter()->IsFiltering() && ListSize() < controller_->GetRecordCount()) RecordsFilteredOut();
         c->Summary()->TakeOutLeaving(editedPos >= 0);
         if (editedPos >= 0) c->Summary()->TakeInArriving(inPlaceRecord_);
       } else if (inPlace && live_) {
         // Taken out of the live list already (ShiftRecordIndexes), or held there until now.
         deletedPos = livePos_;
+        c->CountRoad(drRecordsDeletedLive);
         if (liveHeld_ && livePos_ >= 0) liveList_.Erase(std::size_t(livePos_));
         liveHeld_ = false;
         ForgetPositions();
@@ -1053,8 +1060,10 @@ void TcxCustomDataControllerInfo::Recalculate() {
         c->Summary()->TakeOutLeaving(deletedPos >= 0);
       } else if (inPlace) {
         deletedPos = RemoveDeletedFromList();
+        c->CountRoad(drRecordsDeletedFlat);
         c->Summary()->TakeOutLeaving(deletedPos >= 0);
       } else {
+        c->CountRoad(drRecordsLoaded);
         LoadRecordList();
       }
     });
@@ -1073,6 +1082,10 @@ void TcxCustomDataControllerInfo::Recalculate() {
         if (keyMoveLeaving_ >= 0 || keyMoveOpening_)
           c->Summary()->MoveChainGroups(keyMoveLeaving_, keyMoveOpening_ ? keyMoveGroup_ : -1);
       }
+      c->CountRoad(inPlaceKeyEdit       ? drGroupsKeyMoved
+                   : inPlaceGroupedEdit ? drGroupsKept
+                   : inPlace            ? drGroupsRecordRemoved
+                                        : drGroupsBuilt);
       if (inPlaceGroupedEdit || inPlaceKeyEdit)
         KeepGroupsOfEdit();
       else if (inPlace)
@@ -1096,6 +1109,8 @@ void TcxCustomDataControllerInfo::Recalculate() {
           !c->Summary()->RecalculateGroupChain(group, inPlaceKeyEdit ? keyMoveOldGroup_ : -1,
                                                inPlaceKeyEdit && keyMoveLeaving_ >= 0))
         c->Summary()->CalculateGroups();
+      else
+        c->CountRoad(drGroupSummariesOfChain);
     });
     if (c->IsFreed()) return;
     c->Summary()->DoAfterSummary();
@@ -1678,7 +1693,9 @@ TcxRowInfo TcxCustomDataControllerInfo::RowInfo(int row) const {
     return info;
   }
   TcxRowInfo info = groups_.RowInfo(row);
-  info.RecordIndex = RecordAt(info.RecordIndex);
+  // Between the record list made again and the groups cut from it (the owner told of the grouping
+  // change about to be made), a group may name a place the list no longer has: no record.
+  info.RecordIndex = info.RecordIndex < ListSize() ? RecordAt(info.RecordIndex) : -1;
   return info;
 }
 
@@ -2498,6 +2515,11 @@ void TcxDataExpandingInfos::AddField(TcxCustomDataField* field) {
   items_.clear();
 }
 
+void TcxDataExpandingInfos::KeepStates(Byte states) {
+  saveStates_ &= states;
+  for (auto& e : items_) e.State &= states;
+}
+
 int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i] == field) return int(i);
@@ -2506,6 +2528,13 @@ int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
 
 void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   if (states == expandingInfos_.SaveStates() && states != 0) return;
+  // Saved by value before the records were read anew: the groups, cut from the records before,
+  // would name other records now (a group whose first record was deleted would be saved under
+  // the value of the record that took its index).
+  if (expandingInfos_.ReadBeforeClear(controller_->Storage()->ClearStamp())) {
+    expandingInfos_.KeepStates(states);
+    return;
+  }
   if (states == 0 || !IsGroupingConsistent()) {
     expandingInfos_.Clear();
     expandingInfos_.SetSaveStates(states);
@@ -2558,6 +2587,7 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
       d = g.Level;
     }
   }
+  if (!inCalculation_) expandingInfos_.SetReadOutside(controller_->Storage()->ClearStamp());
 }
 
 void TcxCustomDataControllerInfo::RestoreExpandingState() {

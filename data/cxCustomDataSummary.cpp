@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/cxCustomData.h"
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDataSortKeys.h"
 #include "data/cxDataUtils.h"
 #include "rtl/Finally.h"
@@ -54,7 +55,8 @@ bool IsSummableVarType(TVarType t) {
 }
 
 // a + b for numbers: integers stay 64-bit integers until they would overflow, then become
-// doubles; currency stays currency; anything with a fraction is a double (dates stay dates).
+// doubles; currency stays currency; anything with a fraction is a double, but a date plus a date
+// or an integer (the 0 a sum that Nulls started at) stays a date.
 Variant AddNumbers(const Variant& a, const Variant& b) {
   TVarType ta = a.VarType(), tb = b.VarType();
   if (IsIntegralVarType(ta) && IsIntegralVarType(tb)) {
@@ -73,7 +75,7 @@ Variant AddNumbers(const Variant& a, const Variant& b) {
     }
   }
   double d = a.AsDouble() + b.AsDouble();
-  if (ta == varDate && tb == varDate) {
+  if ((ta == varDate && (tb == varDate || IsIntegralVarType(tb))) || (tb == varDate && IsIntegralVarType(ta))) {
     Variant v(d);
     return VarAsType(v, varDate);
   }
@@ -96,40 +98,45 @@ int CompareSummaryValues(const Variant& a, const Variant& b) {
   return CompareVariantValues(a, b);
 }
 
+// An integer sum's value from its exact total, typed by the total alone (so whatever the order
+// of the additions, and wherever Nulls sit among the values): Integer while it fits 32 bits and
+// no 64-bit value took part (`wide`), Int64 while it fits 64 bits, past them a double of the
+// exact total. A minimum or maximum of integers takes the same types.
+Variant IntegerTotal(__int128 total, bool wide) {
+  if (!wide && total >= INT32_MIN && total <= INT32_MAX) return Variant(Integer(total));
+  if (total >= INT64_MIN && total <= INT64_MAX) return Variant(Int64(total));
+  return Variant(double(total));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Typed group summaries: the running values of Sum, Average, Min, Max and Count over a column
 // of Integer, LargeInt, Float or DateTime values, read from the record buffers without a
-// Variant. Each step gives exactly what the Variant path (AccumulateValue, MergePartial,
-// FinalizeValue) gives: the same kind of value (integers stay 32-bit while they fit and no
-// 64-bit value took part, widen to double on overflow; dates stay dates while only dates are
-// added), the same order of additions and the same Null rules.
+// Variant. Each step gives exactly what the Variant path (AccumulateRange, FinalizeValue)
+// gives: integer totals exact and typed when read (IntegerTotal), dates stay dates while dates
+// and the 0 of Nulls are added, the same order of float additions and the same Null rules.
 
+// Int32: an integer running value no 64-bit value took part in; Int64: one that a 64-bit value
+// did. The Variant's type follows from the tag and the total when it is read (RunToVariant).
 enum class TRunTag : Byte { Empty, Int32, Int64, Double, Date };
 
 struct TRunValue {
-  Int64 I = 0;
+  __int128 I = 0;  // an integer total, exact
   double D = 0;
   TRunTag Tag = TRunTag::Empty;
   bool IsInteger() const { return Tag == TRunTag::Int32 || Tag == TRunTag::Int64; }
   double AsDouble() const { return IsInteger() ? double(I) : D; }
 };
 
-// AddNumbers of two running values, into the first.
+// Two running values added, into the first.
 void AddInto(TRunValue& a, const TRunValue& b) {
   if (a.IsInteger() && b.IsInteger()) {
-    Int64 r;
-    if (__builtin_add_overflow(a.I, b.I, &r)) {
-      a.D = double(a.I) + double(b.I);
-      a.Tag = TRunTag::Double;
-      return;
-    }
-    a.Tag = r >= INT32_MIN && r <= INT32_MAX && a.Tag != TRunTag::Int64 && b.Tag != TRunTag::Int64 ? TRunTag::Int32
-                                                                                                   : TRunTag::Int64;
-    a.I = r;
+    a.I += b.I;
+    if (b.Tag == TRunTag::Int64) a.Tag = TRunTag::Int64;
     return;
   }
   double d = a.AsDouble() + b.AsDouble();
-  a.Tag = a.Tag == TRunTag::Date && b.Tag == TRunTag::Date ? TRunTag::Date : TRunTag::Double;
+  const bool date = (a.Tag == TRunTag::Date && b.Tag != TRunTag::Double) || (b.Tag == TRunTag::Date && a.Tag != TRunTag::Double);
+  a.Tag = date ? TRunTag::Date : TRunTag::Double;
   a.D = d;
 }
 
@@ -180,8 +187,8 @@ std::vector<int> SourceFields(TcxDataSummaryItems* items, std::vector<TcxCustomD
 
 Variant RunToVariant(const TRunValue& v) {
   switch (v.Tag) {
-    case TRunTag::Int32: return Variant(Integer(v.I));
-    case TRunTag::Int64: return Variant(v.I);
+    case TRunTag::Int32:
+    case TRunTag::Int64: return IntegerTotal(v.I, v.Tag == TRunTag::Int64);
     case TRunTag::Double: return Variant(v.D);
     case TRunTag::Date: return VarFromDateTime(v.D);
     case TRunTag::Empty: break;
@@ -218,7 +225,9 @@ TRunValue ReadRun(const Byte* area) {
     std::memcpy(&x, area, sizeof x);
     v.I = x;
   } else if constexpr (kTag == TRunTag::Int64) {
-    std::memcpy(&v.I, area, sizeof v.I);
+    Int64 x;
+    std::memcpy(&x, area, sizeof x);
+    v.I = x;
   } else {
     std::memcpy(&v.D, area, sizeof v.D);
   }
@@ -329,9 +338,10 @@ void TakeRun(TTypedSummary& t, std::size_t g, const TRunValue& v, bool nullIgnor
   MergeRun(t.Kind, v, t.Values[g]);
 }
 
-// The running value a typed group value was finalized from (RunToVariant, FinalizeValue): exact
-// for Sum, Min, Max (a Null was no value) and Count (the count); false for a value of no typed kind.
-bool RunOfGroupValue(TcxSummaryKind kind, const Variant& v, TRunValue& run, int& count) {
+// The running value a typed group value over a column of tag `column` was finalized from
+// (RunToVariant, FinalizeValue): exact for Sum, Min, Max (a Null was no value) and Count (the
+// count); false for a value of no typed kind, or an integer total past 64 bits (a double).
+bool RunOfGroupValue(TcxSummaryKind kind, TRunTag column, const Variant& v, TRunValue& run, int& count) {
   run = TRunValue();
   count = 0;
   if (kind == skCount) {
@@ -341,8 +351,11 @@ bool RunOfGroupValue(TcxSummaryKind kind, const Variant& v, TRunValue& run, int&
   if (v.IsNull() || v.IsEmpty()) return true;
   switch (v.VarType()) {
     case varInteger: run.Tag = TRunTag::Int32; run.I = v.AsInteger(); return true;
-    case varInt64: run.Tag = TRunTag::Int64; run.I = v.AsInt64(); return true;
-    case varDouble: run.Tag = TRunTag::Double; run.D = v.AsDouble(); return true;
+    // Past 32 bits: a 64-bit value took part in a LargeInt column only.
+    case varInt64: run.Tag = column == TRunTag::Int64 ? TRunTag::Int64 : TRunTag::Int32; run.I = v.AsInt64(); return true;
+    case varDouble:
+      if (column == TRunTag::Int32 || column == TRunTag::Int64) return false;
+      run.Tag = TRunTag::Double; run.D = v.AsDouble(); return true;
     case varDate: run.Tag = TRunTag::Date; run.D = v.AsDouble(); return true;
     default: return false;
   }
@@ -357,16 +370,11 @@ struct TcxDataSummary::TKeptGroups {
   std::vector<TTypedSummary> Typed;
   std::vector<int> TypedOf;  // of each item, -1 for one that calculates nothing
   uint64_t Build = 0;        // the groups' build they are of
-  // Of each integer Sum or Average, made at the first deletion: the totals of the positive and of
-  // the negative values of each group, and how many values it has. While they lie within the
-  // column's range no order of the additions leaves it: the group's sum is their total, of the
-  // type the whole calculation gives.
-  struct TTotals {
-    std::vector<__int128> Pos, Neg;
-    std::vector<int> Values;
-  };
-  std::vector<TTotals> Totals;
-  bool TotalsMade = false;
+  // Of each integer Sum or Average, made at the first deletion: how many values (not Null) each
+  // group has. The running total is exact: a value leaves it by a subtraction, and the group's
+  // value is a sum of Nulls alone once the last value left.
+  std::vector<std::vector<int>> Values;
+  bool ValuesCounted = false;
   // The record noted leaving: its value of each typed item; the storage's stamp once it left.
   std::vector<TRunValue> Leaving;
   bool LeavingNoted = false;
@@ -904,11 +912,7 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
 // An integer of type `t` into the kept values (`d` 1) or out of them (-1), their count aside.
 inline bool TcxDataSummary::TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d) {
   if (kind == skSum || kind == skAverage) {
-    // The total wraps only where a part of the values passes 64 bits, which the largest value
-    // times their number bounds (KeptPartsWithin).
-    e.Acc = Int64(d > 0 ? uint64_t(e.Acc) + uint64_t(x) : uint64_t(e.Acc) - uint64_t(x));
-    const uint64_t a = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
-    if (d > 0 && a > e.Largest) e.Largest = a;
+    e.Acc += d > 0 ? __int128(x) : -__int128(x);
   } else if (d > 0) {
     if (e.Ints == 0 || (kind == skMin ? x < e.Acc : x > e.Acc)) e.Acc = x;
   } else if (x == e.Acc && e.Ints > 1) {
@@ -916,12 +920,86 @@ inline bool TcxDataSummary::TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind k
     return false;
   }
   e.Ints += d;
-  if (t != varInteger) (t == varInt64 ? e.Wide : e.Narrow) += d;
+  if (t == varInt64) e.Wide += d;
   return true;
 }
 
+// An item's integer running value: while the item has taken integers and Nulls alone (without
+// a handler) its total (exact) or extreme is a plain integer, turned into the running Variant
+// (IntegerTotal) only when a value of another kind arrives or the calculation ends.
+struct TcxDataSummary::TIntegerRun {
+  __int128 Acc = 0;
+  bool Fast = false, Wide = false;
+  void Flush(Variant& sv) {
+    if (!Fast) return;
+    sv = IntegerTotal(Acc, Wide);
+    Fast = false;
+  }
+};
+
+// Takes a value (`isInt`: an integer, `x`) into an item's integer running value where it can: an
+// integer, or a Null (a sum's text too) as AccumulateValue takes it, while the running Variant
+// `sv` is empty or the run holds it. False: the run is flushed into `sv` and the value taken
+// through AccumulateValue.
+inline bool TcxDataSummary::TakeIntoRun(TcxSummaryKind kind, const Variant& v, bool isInt, Int64 x, bool nullIgnore,
+                                        TIntegerRun& run, int& count, const Variant& sv) {
+  if (kind == skNone || kind == skCount || !(run.Fast || sv.IsEmpty())) return false;
+  const bool total = kind == skSum || kind == skAverage;
+  if (isInt) {
+    if (!run.Fast) {
+      run.Fast = true;
+      run.Acc = x;
+      run.Wide = false;
+    } else if (total) {
+      run.Acc += x;
+    } else if (kind == skMin ? x < run.Acc : x > run.Acc) {
+      run.Acc = x;
+    }
+    run.Wide = run.Wide || v.VarType() == varInt64;
+    ++count;
+    return true;
+  }
+  if (!(v.IsNull() || v.IsEmpty() || (total && !IsSummableVarType(v.VarType())))) return false;
+  // Counted unless ignored; a sum or an average starts at an integer 0, a minimum or maximum
+  // waits for a value.
+  if (nullIgnore) return true;
+  if (!run.Fast && total) {
+    run.Fast = true;
+    run.Acc = 0;
+    run.Wide = false;
+  }
+  ++count;
+  return true;
+}
+
+void TcxDataSummary::FlushRuns(TIntegerRuns& runs, TcxDataSummaryValues& values) {
+  for (std::size_t i = 0; i < runs.size() && i < values.size(); ++i) runs[i].Flush(values[i]);
+}
+
+// MergePartial of an item's running values where the child's or the parent's integers may still
+// be held in their runs.
+void TcxDataSummary::MergeRuns(TcxDataSummaryItem* item, TIntegerRun& childRun, Variant& child, int childCount,
+                               TIntegerRun& parentRun, Variant& parent, int& parentCount) {
+  const TcxSummaryKind kind = item->Kind();
+  if (childRun.Fast && (parentRun.Fast || parent.IsEmpty())) {
+    parentCount += childCount;
+    if (!parentRun.Fast)
+      parentRun = childRun;
+    else if (kind == skSum || kind == skAverage)
+      parentRun.Acc += childRun.Acc;
+    else if (kind == skMin ? childRun.Acc < parentRun.Acc : childRun.Acc > parentRun.Acc)
+      parentRun.Acc = childRun.Acc;
+    parentRun.Wide = parentRun.Wide || childRun.Wide;
+    return;
+  }
+  childRun.Flush(child);
+  parentRun.Flush(parent);
+  MergePartial(item, child, childCount, parent, parentCount);
+}
+
 void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int to, TcxDataSummaryValues& values,
-                                     TcxDataSummaryCountValues& counts, const TcxRecordIndexList* listIn) {
+                                     TcxDataSummaryCountValues& counts, const TcxRecordIndexList* listIn,
+                                     TIntegerRuns* runsIn) {
   int n = items->Count();
   if (n == 0) return;
   // Items of one field read its value once per record.
@@ -930,20 +1008,12 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   std::vector<Variant> read(fields.size());
   std::vector<Int64> readInt(fields.size());
   std::vector<char> readIsInt(fields.size());
-  // Integer running values of Sum, Average, Min and Max are kept as plain 64-bit integers while
-  // every value is an integer; anything else first turns them back into the running Variant.
-  std::vector<char> fast(std::size_t(n), 0);
-  std::vector<Int64> acc(std::size_t(n), 0);
-  std::vector<char> wide(std::size_t(n), 0);
-  auto flush = [&](int i) {
-    if (!fast[std::size_t(i)]) return;
-    Int64 a = acc[std::size_t(i)];
-    if (!wide[std::size_t(i)] && a >= INT32_MIN && a <= INT32_MAX)
-      values[std::size_t(i)] = Variant(Integer(a));
-    else
-      values[std::size_t(i)] = Variant(a);
-    fast[std::size_t(i)] = 0;
-  };
+  // Integer running values of Sum, Average, Min and Max are kept as plain integers while every
+  // value is an integer or Null; anything else first turns them into the running Variant.
+  TIntegerRuns local;
+  TIntegerRuns& runs = runsIn ? *runsIn : local;
+  if (runs.size() != std::size_t(n)) runs.assign(std::size_t(n), TIntegerRun());
+  auto flush = [&](int i) { runs[std::size_t(i)].Flush(values[std::size_t(i)]); };
   bool nullIgnore = options_.Contains(soNullIgnore);
   bool onSelection = options_.Contains(soSelectedRecords) ||
                      (options_.Contains(soMultipleSelectedRecords) && controller_->CountSelectedRows() > 1);
@@ -976,33 +1046,9 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
           if (!(nullIgnore && (v.IsNull() || v.IsEmpty()))) ++counts[k];
           continue;
         }
-        if (readIsInt[std::size_t(src)] && kind != skNone) {
-          Int64 x = readInt[std::size_t(src)];
-          if (!fast[k] && values[k].IsEmpty()) {
-            fast[k] = 1;
-            acc[k] = x;
-            wide[k] = v.VarType() == varInt64;
-            ++counts[k];
-            continue;
-          }
-          if (fast[k]) {
-            bool ok = true;
-            if (kind == skSum || kind == skAverage) {
-              Int64 sum;
-              ok = !__builtin_add_overflow(acc[k], x, &sum);
-              if (ok) acc[k] = sum;
-            } else if (kind == skMin) {
-              if (x < acc[k]) acc[k] = x;
-            } else if (kind == skMax) {
-              if (x > acc[k]) acc[k] = x;
-            }
-            if (v.VarType() == varInt64) wide[k] = 1;
-            if (ok) {
-              ++counts[k];
-              continue;
-            }
-          }
-        }
+        if (TakeIntoRun(kind, v, readIsInt[std::size_t(src)], readInt[std::size_t(src)], nullIgnore, runs[k], counts[k],
+                        values[k]))
+          continue;
         flush(i);
         AccumulateValue(item, r, v, counts[k], values[k]);
       } else {
@@ -1015,9 +1061,8 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
       }
     }
   }
-  for (int i = 0; i < n; ++i) flush(i);
+  if (!runsIn) FlushRuns(runs, values);
 }
-
 
 bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in) {
   const int d = in ? 1 : -1;
@@ -1037,25 +1082,6 @@ bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Var
   if (!TakeKeptInteger(e, kind, v.AsInt64(), t, d)) return false;
   e.Count += d;
   return true;
-}
-
-// No total of a part of the integers, in any order, passes `limit` either way.
-static bool KeptPartsWithin(uint64_t largest, int ints, uint64_t limit) {
-  return ints <= 1 || largest <= limit / uint64_t(ints);
-}
-
-bool TcxDataSummary::KeptGivesResult(const TKeptFooterItem& e, TcxSummaryKind kind) {
-  if (!e.Exact) return false;
-  const bool total = kind == skSum || kind == skAverage;
-  // A total no 64-bit integer holds at some point of the additions is the whole calculation's.
-  if (total && !KeptPartsWithin(e.Largest, e.Ints, uint64_t(INT64_MAX))) return false;
-  // Integers alone go the 64-bit way in any order; Nulls alone give Null, or a total of 0; an
-  // average is a double whatever the kind of its total.
-  if (kind == skCount || kind == skAverage || e.Nulls == 0 || e.Ints == 0) return true;
-  // Past a Null the running value is a Variant: a 32-bit total turns 64-bit for good where a part
-  // of the values leaves the range, and a minimum or maximum is the value of its own kind.
-  if (kind == skSum) return e.Wide > 0 || KeptPartsWithin(e.Largest, e.Ints, uint64_t(INT32_MAX));
-  return e.Wide == 0 && e.Narrow == 0;
 }
 
 void TcxDataSummary::TakeKeptOfList() {
@@ -1166,23 +1192,24 @@ void TcxDataSummary::CalculateFooter() {
   const bool inPlace = std::exchange(footerInPlace_, false);
   // The kept values give each item's result alone, whatever the order of the additions (the
   // footer kept as it is too: a summary change may have added the records up in the order shown,
-  // the whole run adds them up in index order).
+  // the whole run adds them up in index order): integers and Nulls only.
   auto given = [&] {
-    for (std::size_t i = 0; i < keptFooter_.size(); ++i)
-      if (!KeptGivesResult(keptFooter_[i], items->Items(int(i))->Kind())) return false;
+    for (const TKeptFooterItem& e : keptFooter_)
+      if (!e.Exact) return false;
     return true;
   };
   if (footerTakenOut_ && keptFooterBuild_ == build && keptFooter_.size() == std::size_t(items->Count()) &&
       keptNullIgnore_ == nullIgnore && given()) {
     // A record's part was taken out of the values kept: the others make the footer as they are.
     footerTakenOut_ = false;
+    controller_->CountRoad(drFooterFromKept);
     if (footerKeptAsIs_) return;
     for (std::size_t i = 0; i < keptFooter_.size(); ++i) {
       const TKeptFooterItem& e = keptFooter_[i];
       const TcxSummaryKind kind = items->Items(int(i))->Kind();
       Variant v;
       if (kind != skCount && e.Ints > 0)
-        v = e.Wide == 0 && e.Acc >= INT32_MIN && e.Acc <= INT32_MAX ? Variant(Integer(e.Acc)) : Variant(e.Acc);
+        v = IntegerTotal(e.Acc, e.Wide > 0);
       else if ((kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore)
         v = Variant(Integer(0));  // as a Null first starts a total
       values.push_back(v);
@@ -1194,6 +1221,7 @@ void TcxDataSummary::CalculateFooter() {
   }
   footerTakenOut_ = false;
   keptFooterBuild_ = 0;
+  controller_->CountRoad(drFooterCalculated);
   // Again from the start while a summary handler adds or frees items.
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
     // A summary handler that freed the controller ends the calculation.
@@ -1262,7 +1290,10 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     return true;
   }
   // A record deleted in place: its part taken out of the values kept.
-  if (CalculateKeptGroups(items, from)) return true;
+  if (CalculateKeptGroups(items, from)) {
+    controller_->CountRoad(drGroupSummariesFromKept);
+    return true;
+  }
   if (from == mergedFrom_) {
     // These very groups hold the values merged from the same items over the same values (a
     // handler after the summary may have changed them: then they are merged again).
@@ -1391,6 +1422,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   }
   std::vector<Variant> values(anyGeneral ? gcount * std::size_t(n) : 0);
   std::vector<int> counts(values.size(), 0);
+  TIntegerRuns intRuns(values.size());
   std::vector<Variant> read(fields.size());
   for (int r = 0; anyGeneral && r < records; ++r) {
     std::size_t at = std::size_t(r);
@@ -1406,8 +1438,18 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
       TcxDataSummaryItem* item = items->Items(i);
       if (!item->CanCalculate() || typedOf[std::size_t(i)] != -1) continue;
       int s = source[std::size_t(i)];
-      AccumulateValue(item, r, s != -1 ? read[std::size_t(s)] : Null(), counts[base + std::size_t(i)],
-                      values[base + std::size_t(i)]);
+      const Variant& value = s != -1 ? read[std::size_t(s)] : Null();
+      const std::size_t slot = base + std::size_t(i);
+      if (item->Kind() == skCount) {
+        if (!(nullIgnore && (value.IsNull() || value.IsEmpty()))) ++counts[slot];
+        continue;
+      }
+      const TVarType vt = value.VarType();
+      const bool isInt = IsIntegralVarType(vt) && vt != varBoolean;
+      if (TakeIntoRun(item->Kind(), value, isInt, isInt ? value.AsInt64() : 0, nullIgnore, intRuns[slot], counts[slot], values[slot]))
+        continue;
+      intRuns[slot].Flush(values[slot]);
+      AccumulateValue(item, r, value, counts[slot], values[slot]);
     }
   }
   for (int g = groups.Count() - 1; g >= 0; --g) {
@@ -1422,8 +1464,9 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     std::size_t pbase = std::size_t(parent) * std::size_t(n);
     for (int i = 0; i < n; ++i)
       if (typedOf[std::size_t(i)] == -1)
-        MergePartial(items->Items(i), values[base + std::size_t(i)], counts[base + std::size_t(i)],
-                     values[pbase + std::size_t(i)], counts[pbase + std::size_t(i)]);
+        MergeRuns(items->Items(i), intRuns[base + std::size_t(i)], values[base + std::size_t(i)],
+                  counts[base + std::size_t(i)], intRuns[pbase + std::size_t(i)], values[pbase + std::size_t(i)],
+                  counts[pbase + std::size_t(i)]);
   }
   std::vector<Variant> v(static_cast<std::size_t>(n));
   std::vector<int> c(static_cast<std::size_t>(n));
@@ -1435,6 +1478,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
         v[std::size_t(i)] = RunToVariant(typed[std::size_t(t)].Values[std::size_t(g)]);
         c[std::size_t(i)] = typed[std::size_t(t)].Counts[std::size_t(g)];
       } else if (anyGeneral) {
+        intRuns[base + std::size_t(i)].Flush(values[base + std::size_t(i)]);
         v[std::size_t(i)] = values[base + std::size_t(i)];
         c[std::size_t(i)] = counts[base + std::size_t(i)];
       } else {
@@ -1534,37 +1578,25 @@ void TcxDataSummary::NoteLeavingGroups(int record) {
     return;
   }
   TcxDataStorage* storage = controller_->Storage();
-  if (!k->TotalsMade) {
+  if (!k->ValuesCounted) {
     // One pass over the records of the groups, the first time only.
     const std::size_t gcount = std::size_t(groups.Count());
     const int last = groups.LevelCount() - 1;
-    k->Totals.assign(k->Typed.size(), TKeptGroups::TTotals());
+    k->Values.assign(k->Typed.size(), std::vector<int>());
     for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
       const TTypedSummary& t = k->Typed[ti];
       if (!k->IsIntegerSum(t)) continue;
-      TKeptGroups::TTotals& totals = k->Totals[ti];
-      totals.Pos.assign(gcount, 0);
-      totals.Neg.assign(gcount, 0);
-      totals.Values.assign(gcount, 0);
+      std::vector<int>& values = k->Values[ti];
+      values.assign(gcount, 0);
       for (std::size_t g = gcount; g-- > 0;) {
         const TcxDataGroupInfo& gi = groups.Items(int(g));
-        if (gi.Level == last) {
-          for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
-            const TRunValue v = ReadRunOf(t, storage->BufferOf(info->RecordAt(p)));
-            if (v.Tag == TRunTag::Empty) continue;
-            (v.I > 0 ? totals.Pos[g] : totals.Neg[g]) += v.I;
-            ++totals.Values[g];
-          }
-        }
-        if (gi.Parent != -1) {
-          const std::size_t parent = std::size_t(gi.Parent);
-          totals.Pos[parent] += totals.Pos[g];
-          totals.Neg[parent] += totals.Neg[g];
-          totals.Values[parent] += totals.Values[g];
-        }
+        if (gi.Level == last)
+          for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p)
+            values[g] += ReadRunOf(t, storage->BufferOf(info->RecordAt(p))).Tag != TRunTag::Empty;
+        if (gi.Parent != -1) values[std::size_t(gi.Parent)] += values[g];
       }
     }
-    k->TotalsMade = true;
+    k->ValuesCounted = true;
   }
   const Byte* b = storage->BufferOf(record);
   k->Leaving.clear();
@@ -1611,20 +1643,12 @@ void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
         if (isNull || t.Kind == skCount || at < emptied) continue;
         TRunValue& sv = t.Values[h];
         if (k->IsIntegerSum(t)) {
-          TKeptGroups::TTotals& totals = k->Totals[ti];
-          (v.I > 0 ? totals.Pos[h] : totals.Neg[h]) -= v.I;
-          --totals.Values[h];
-          const bool narrow = t.Tag == TRunTag::Int32;
-          const __int128 top = narrow ? INT32_MAX : INT64_MAX, bottom = narrow ? INT32_MIN : INT64_MIN;
-          if (totals.Values[h] == 0) {
+          if (--k->Values[ti][h] == 0) {
             // Nulls alone start a sum at 0; nothing left, no value.
             sv = TRunValue();
             if (t.Counts[h] > 0) sv.Tag = TRunTag::Int32;
-          } else if (totals.Pos[h] <= top && totals.Neg[h] >= bottom) {
-            sv.I = Int64(totals.Pos[h] + totals.Neg[h]);
-            sv.Tag = t.Tag;
           } else {
-            k->Again.push_back({int(ti), int(h)});
+            sv.I -= v.I;
           }
         } else if ((t.Kind == skMin || t.Kind == skMax) && v.IsInteger()) {
           // A minimum or maximum that leaves is found again among the others.
@@ -1645,11 +1669,7 @@ void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
         cut(t.Values);
         cut(t.Counts);
       }
-      for (TKeptGroups::TTotals& totals : k->Totals) {
-        cut(totals.Pos);
-        cut(totals.Neg);
-        cut(totals.Values);
-      }
+      for (std::vector<int>& values : k->Values) cut(values);
     }
   }
   k->TakenOut = true;
@@ -1709,9 +1729,8 @@ namespace {
 // A kept running value of an item over an Integer column (TChainItem) with one record's value `x`
 // replaced by `y` (each with whether it is Null, and whether the record is in the group before
 // and after: one that leaves or joins the group takes no part on that side): false where only a
-// pass over the group's records gives the result exactly (a sum whose values' magnitudes may
-// reach past 32 bits, so that it may have turned 64-bit on the way; an extreme that leaves for a
-// less extreme value).
+// pass over the group's records gives the result (an extreme that leaves for a less extreme
+// value).
 template <class Item>
 bool ReplaceInChainItem(TcxSummaryKind kind, bool nullIgnore, Item& e, bool xIn, bool xNull, Int64 x, bool yIn,
                         bool yNull, Int64 y) {
@@ -1724,9 +1743,6 @@ bool ReplaceInChainItem(TcxSummaryKind kind, bool nullIgnore, Item& e, bool xIn,
       return true;
     case skSum:
     case skAverage: {
-      const Int64 abs = e.AbsSum - (xNull ? 0 : std::abs(x)) + (yNull ? 0 : std::abs(y));
-      if (abs > INT32_MAX) return false;
-      e.AbsSum = abs;
       e.Acc += (yNull ? 0 : y) - (xNull ? 0 : x);
       e.Count += counted;
       e.HasValue = e.Count > 0;
@@ -1825,6 +1841,7 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
     }
     if (replaced) {
       kept->second = std::move(after);
+      controller_->CountRoad(drChainItemReplaced);
     } else {
       // One record at a time: a live list answers each without being made again.
       std::vector<int> records;
@@ -1852,12 +1869,7 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
         TChainItem& e = chain[std::size_t(i)];
         e.Count = t.Counts[0];
         e.HasValue = t.Values[0].Tag != TRunTag::Empty;
-        e.Acc = t.Values[0].I;
-        if (t.Kind == skSum || t.Kind == skAverage)
-          for (int r : records) {
-            const Byte* rb = storage->Buffers()[std::size_t(r)];
-            if (rb != nullptr && rb[t.Offset] != 0) e.AbsSum += std::abs(ReadRun<TRunTag::Int32>(rb + t.Offset + 1).I);
-          }
+        e.Acc = Int64(t.Values[0].I);
       }
       if (keep)
         chainItems_[inner] = std::move(chain);
@@ -1883,7 +1895,7 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
           if (t.Kind == skNone) continue;
           TRunValue run;
           int count = 0;
-          if (std::size_t(i) >= values.size() || !RunOfGroupValue(t.Kind, values[std::size_t(i)], run, count)) {
+          if (std::size_t(i) >= values.size() || !RunOfGroupValue(t.Kind, t.Tag, values[std::size_t(i)], run, count)) {
             chainItems_.clear();
             return false;
           }
@@ -1923,7 +1935,12 @@ void TcxDataSummary::CalculateGroups() {
   int levels = groups.LevelCount();
   int last = levels - 1;
   if (levels == 0) return;
-  if (CalculateGroupsByMerging()) return;
+  const uint64_t fromKept = controller_->roads_[drGroupSummariesFromKept];
+  if (CalculateGroupsByMerging()) {
+    if (controller_->roads_[drGroupSummariesFromKept] == fromKept) controller_->CountRoad(drGroupSummariesCalculated);
+    return;
+  }
+  controller_->CountRoad(drGroupSummariesCalculated);
   mergedFrom_ = TMergedFrom();
   keptGroups_.reset();
   // Every level again from the start when a summary handler adds or frees items or summary
@@ -1936,9 +1953,12 @@ void TcxDataSummary::CalculateGroups() {
       if (items == nullptr) continue;
       std::vector<Variant> values;
       std::vector<int> counts;
+      // The integer running values go on from one innermost group's range to the next.
+      TIntegerRuns runs;
       int current = -1;
       auto finish = [&] {
         if (current == -1 || !goesOn()) return;
+        FlushRuns(runs, values);
         FinalizeValues(items, values, counts);
         groups.Items(current).SummaryValues = values;
       };
@@ -1949,8 +1969,9 @@ void TcxDataSummary::CalculateGroups() {
           current = g;
           values.assign(std::size_t(items->Count()), Variant());
           counts.assign(values.size(), 0);
+          runs.assign(values.size(), TIntegerRun());
         }
-        if (gi.Level == last) AccumulateRange(items, gi.BeginIndex, gi.EndIndex, values, counts);
+        if (gi.Level == last) AccumulateRange(items, gi.BeginIndex, gi.EndIndex, values, counts, nullptr, &runs);
       }
       finish();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
 #include "rtl/Finally.h"
 #include "rtl/TypInfo.h"
@@ -444,7 +445,12 @@ void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedStrin
         same = other;
     }
   if (same != nullptr) {
+    // An item reads the other field's values from now on: the filter, the order, the groups and
+    // the summaries read them again in the run the change makes, before the owner is told.
+    BeginInfoUpdate();
+    Finally end{[this] { EndInfoUpdate(); }};
     field->ChangeReferenceField(same);
+    if (!field->IsInternal()) Info()->NoteRecordsChanged();
     Change({dccData});
   } else {
     field->ChangeReferenceField(nullptr);
@@ -722,6 +728,9 @@ void TcxDBDataController::ClearData() {
   BeginKeepState();
   {
     Finally end{[this] { EndKeepState(); }};
+    // The groups' states by their values while the records they were cut from are there: the
+    // records read anew take other indexes (a deleted record's index names the one after it).
+    if (Info()->IsGrouped()) Info()->SaveExpandingState(esExpanded | esSelected);
     Storage()->ClearAll(Provider()->DataChangedLocked());
     DBProvider()->readFrom_ = nullptr;  // until a load reads them
     if (Provider()->IsDataAvailable()) {
@@ -753,6 +762,7 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   // A master's clones go as the reload lets them go (DetailsMayStay): a read makes them fresh.
   FreeHeldDetailLinks();
   if (IsFreed()) return;
+  CountRoad(drDataSetChangeInPlace);
   if (deleted >= 0) {
     p->applyingInPlace_ = true;
     Finally applied{[p] { p->applyingInPlace_ = false; }};

@@ -748,6 +748,11 @@ void TcxDBDataProvider::DoDataSetChanged() {
     } else if (ApplyChangeInPlace()) {
       DataChangeHeard();
     } else {
+      // The data set's edit or insert is over: so is the controller's, before the records are
+      // read again, or the run would hold the posted record at its place as typed (a detail
+      // clone, which does not follow the data set's editing state, kept it there until the
+      // next load).
+      ResetEditing();
       DataChanged(dckAll, -1, -1);
     }
     ResetUpdatingRecord();

@@ -325,7 +325,10 @@ void TcxCustomPopupWindow::VisibilityChanged() {
   if (!takesFocus_ || !ownerControl_ || !ownerControl_->HandleAllocated() || Visible()) return;
   TCustomForm* form = GetParentForm(ownerControl_);
   if (!form || !form->HandleAllocated() || form->ComponentState().Contains(csDesigning)) return;
-  // The focus returns to the owner unless it already went elsewhere inside its form.
+  // The focus returns to the owner unless it already went elsewhere inside its form, or another
+  // program has the keyboard now (closed as the program stopped being active: taking the focus
+  // would make it active again and take the keyboard back from that program).
+  if (!GetForegroundWindow()) return;
   HWND f = GetFocus();
   bool elsewhere = f && f != form->Handle() && IsChild(form->Handle(), f);
   if (!elsewhere && ownerControl_->CanFocus()) ownerControl_->SetFocus();

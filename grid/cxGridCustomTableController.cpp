@@ -599,9 +599,11 @@ void TcxCustomGridTableController::MakeRecordVisible(TcxCustomGridRecord* record
     if (site) site->UnlockScrollBars();
   }};
   // One measured page ending at the record sets the top; a few more steps only when a
-  // record partly shown still leaves it outside (bounded whatever the record count).
+  // record partly shown still leaves it outside (bounded whatever the record count). The page
+  // holds the record itself also where rows of no height lay out none (their headers fill the
+  // grid): a page of 0 would put the top past the record.
   for (Integer step = 0; step < 3; ++step) {
-    Integer top = row - GetPageRecordCount(row, false) + 1;
+    Integer top = row - std::max<Integer>(GetPageRecordCount(row, false), 1) + 1;
     Integer was = topRecordIndex_;
     SetTopRecordIndexChecked(top);
     visible = VisibleRecordCount();

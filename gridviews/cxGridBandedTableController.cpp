@@ -244,66 +244,36 @@ void TcxGridBandedTableController::GetColumnsInReadingOrder(TcxGridBandedColumn*
                                                             std::vector<TcxGridBandedColumn*>& list) {
   list.clear();
   if (start && !start->GetActuallyVisible()) return;
+  // A record reads as a page: the band rows by the line they start at, those that start at the
+  // same line by their bottom bands from left to right, each row's columns from left to right;
+  // backward the same order the other way. A row from line 2 thus reads on in the next band's row
+  // from line 2, and every column comes once: a rule that took the next band's row holding the
+  // line (or, past the last band, the next row index) went round two columns of rows of
+  // different heights for ever and never reached the others.
+  struct TRowAt {
+    Integer line, band;
+    TcxGridBandRow* row;
+  };
+  std::vector<TRowAt> rows;
   TcxGridBands* bands = GridBandedView()->Bands();
-  const Integer bottomCount = bands->GetBottomBandCount();
-  const Integer maxRows = bands->GetMaxRowCount();
-  auto rowsOf = [bands](Integer b) { return bands->GetBottomBand(b)->Rows(); };
-  auto bandWithRows = [bands](bool fwd) {
-    TcxGridBand* b = fwd ? bands->GetFirstBandWithRows() : bands->GetLastBandWithRows();
-    return b ? b->GetBottomIndex() : -1;
-  };
-  const Integer first = bandWithRows(true), last = bandWithRows(false);
-  if (first == -1) return;
-  // The column after `from` (null: the start), searched from its own band (bottom index), visible
-  // band row, line and column: each column of the list starts a search of its own, so a wrap to
-  // the next band row holds for the rest of that one search only.
-  auto next = [&](TcxGridBandedColumn* from) -> TcxGridBandedColumn* {
-    Integer band, row, line, col;
-    if (from) {
-      TcxGridBandedColumnPosition* p = from->Position();
-      band = p->Band()->GetBottomIndex();
-      row = p->GetVisibleRowIndex();
-      line = p->GetRow()->LineOffset();
-      col = p->GetVisibleColIndex();
-    } else {
-      band = forward ? first : last;
-      row = forward ? 0 : rowsOf(band)->VisibleCount() - 1;
-      line = rowsOf(band)->LineOffset(row);
-      col = forward ? -1 : rowsOf(band)->VisibleItems(row)->VisibleCount();
-    }
-    bool wrapped = false, valid = true;  // valid: the current band has the band row
-    for (Integer guard = 0; guard <= (bottomCount + 1) * (maxRows + 1); ++guard) {
-      if (valid) {
-        TcxGridBandRow* current = rowsOf(band)->VisibleItems(row);
-        const Integer c = col + (forward ? 1 : -1);
-        if (c >= 0 && c < current->VisibleCount()) return current->VisibleItems(c);
-      }
-      // On to another band row: the next band's row at the same line, or, past the last band,
-      // the next band row of the first band (the previous one of the last band going back).
-      Integer target = row;
-      if (forward ? band == last : band == first) {
-        band = forward ? first : last;
-        row += forward ? 1 : -1;
-        target = row;
-        wrapped = true;
-        if (row < 0 || row >= maxRows) return nullptr;
-      } else {
-        band += forward ? 1 : -1;
-        if (band < 0 || band >= bottomCount) return nullptr;
-        if (!wrapped) target = rowsOf(band)->VisibleRowAtLine(line);
-      }
-      // A band without such a row is skipped.
-      valid = target >= 0 && target < rowsOf(band)->VisibleCount();
-      if (!valid) continue;
-      row = target;
-      col = forward ? -1 : rowsOf(band)->VisibleItems(row)->VisibleCount();
-    }
-    return nullptr;
-  };
-  for (TcxGridBandedColumn* c = next(start); c; c = next(c)) {
-    if (c == start || std::find(list.begin(), list.end(), c) != list.end()) break;
-    list.push_back(c);
+  for (Integer b = 0; b < bands->GetBottomBandCount(); ++b) {
+    TcxGridBandRows* bandRows = bands->GetBottomBand(b)->Rows();
+    for (Integer r = 0; r < bandRows->VisibleCount(); ++r) rows.push_back(TRowAt{bandRows->LineOffset(r), b, bandRows->VisibleItems(r)});
   }
+  std::stable_sort(rows.begin(), rows.end(), [](const TRowAt& x, const TRowAt& y) {
+    return x.line != y.line ? x.line < y.line : x.band < y.band;
+  });
+  std::vector<TcxGridBandedColumn*> order;
+  for (const TRowAt& at : rows)
+    for (Integer c = 0; c < at.row->VisibleCount(); ++c) order.push_back(at.row->VisibleItems(c));
+  if (!forward) std::reverse(order.begin(), order.end());
+  auto from = order.begin();
+  if (start) {
+    from = std::find(order.begin(), order.end(), start);
+    if (from == order.end()) return;
+    ++from;
+  }
+  list.assign(from, order.end());
 }
 
 Integer TcxGridBandedTableController::FindNextItem(Integer index, bool forward, bool cycle, bool& cycled,

@@ -576,7 +576,8 @@ class TcxGridBandedTableController : public TcxGridTableController {
   bool IsCellMultiSelect() const override;
   TClass GetCustomizationFormClass() override;
   void LeftPosChanged() override;
-  // Reading order from a column (null: from the start) forward or backward.
+  // The columns after `start` (null: all of them) in the record's reading order, forward or
+  // backward: band rows by the line they start at, then by band from left to right.
   void GetColumnsInReadingOrder(TcxGridBandedColumn* start, bool forward, std::vector<TcxGridBandedColumn*>& list);
   bool IsBandLeftOfForcingWidth(const TcxGridBand* band) const;
   bool IsBandsPopupVisible() const;

@@ -260,6 +260,12 @@ void TcxPivotGridFilterPopup::DoCloseUp() {
     Field->Filter()->DropDownWidth = PopupWindow()->Width();
     Field->Filter()->DropDownHeight = PopupWindow()->Height();
   }
+  // The editor only carries the drop-down: closed by a click on something that takes no focus,
+  // it kept the focus, and the next letter typed opened the drop-down again. The grid has it.
+  const HWND focus = GetFocus();
+  if (focus && HandleAllocated() && (focus == Handle() || IsChild(Handle(), focus)) && pivotGrid_->CanFocus())
+    pivotGrid_->SetFocus();
+  if (IsFreed()) return;
   // The press that closed the drop-down on this field's own filter button does not reopen it.
   // Only a press that came while it was open counts: one that the popups' hooks close it on,
   // or one that activates the grid's form. Closed otherwise (a key, a button of its own, the

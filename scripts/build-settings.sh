@@ -1,6 +1,6 @@
 # Sourced by the scripts that build: the build directory and its configuration, from the
 # settings of scripts/build.sh (KORVAN_SANITIZE, KORVAN_DEV, KORVAN_BENCH, KORVAN_WERROR,
-# KORVAN_GCC_WARNINGS, KORVAN_PACKAGE_BUILD, BUILD_DIR). Sets `build`, `dev`, `bench` and
+# KORVAN_GCC_WARNINGS, BUILD_DIR). Sets `build`, `dev`, `bench` and
 # `options` (the arguments of the first configure).
 dev=OFF
 build=build
@@ -24,11 +24,10 @@ if [ "${KORVAN_SANITIZE:-0}" = 1 ]; then
 else
   options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
   # The quick build compiles with clang when it is installed and no compiler is asked for: its
-  # library units at -O2 take about a quarter less CPU time than GCC's (tests/README.md). GCC's
-  # check of the test files is the checked build's. A developer's build keeps the default compiler,
-  # the benchmarks' figures are its.
+  # library units at -O2 take about a quarter less CPU time than GCC's. A developer's build keeps
+  # the default compiler, the benchmarks' figures are its.
   if [ "$dev" = OFF ] && [ -z "${CC:-}${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
-    options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVAN_GCC_CHECK=OFF)
+    options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
   fi
 fi
 # KORVAN_WERROR=1 makes compiler warnings errors, KORVAN_WERROR=0 keeps them warnings; unset, a
@@ -37,10 +36,9 @@ case ${KORVAN_WERROR:-} in
   1) options+=(-DKORVAN_WERROR=ON) ;;
   0) options+=(-DKORVAN_WERROR=OFF) ;;
 esac
-# KORVAN_GCC_WARNINGS=1: a GCC build kept for its warnings (scripts/test.sh's; cmake/BuildSpeed.cmake).
+# KORVAN_GCC_WARNINGS=1: a GCC build kept for its warnings, which also checks the test files
+# (scripts/gcc-check.sh's; cmake/BuildSpeed.cmake).
 [ "${KORVAN_GCC_WARNINGS:-0}" != 1 ] || options+=(-DKORVAN_GCC_WARNINGS=ON)
-# KORVAN_PACKAGE_BUILD=dir: the build whose package the package check installs (scripts/test.sh).
-[ -z "${KORVAN_PACKAGE_BUILD:-}" ] || options+=(-DKORVAN_PACKAGE_BUILD="$KORVAN_PACKAGE_BUILD")
 build=${BUILD_DIR:-$build}
 
 

@@ -115,13 +115,30 @@ struct TSdlBackend::TImpl {
   // SDL lets go of any keyboard grab whenever it updates a window's grabs (while it reads the
   // display's events: a focus change, the pointer entering a window, a press or a release; and
   // when the mouse is captured or let go), so the grab is taken again after each reading while
-  // the hold lasts (taken again through the same window, it changes nothing).
+  // the hold lasts (taken again through the same window, it changes nothing). Only while the
+  // program is active: once another program has the keyboard (it was clicked, or took the
+  // keyboard, or the window manager gave it), the keys are that program's and the window
+  // manager's, whatever the program still has open.
   bool keyboardHeld = false;
+  bool keyboardGrabbed = false;  // a grab taken, not let go of since
   void GrabKeyboard() {
     if (!keyboardHeld) return;
+    if (!GetActiveWindow()) {
+      UngrabKeyboard();
+      return;
+    }
     SDL_Window* through = SDL_GetKeyboardFocus();
-    if (!through) through = GetActiveWindow() ? Live(GetActiveWindow()) : nullptr;
-    if (through) GrabXKeyboard(through);
+    if (!through) through = Live(GetActiveWindow());
+    if (through && GrabXKeyboard(through)) keyboardGrabbed = true;
+  }
+  void UngrabKeyboard() {
+    if (!keyboardGrabbed) return;
+    keyboardGrabbed = false;
+    for (auto& w : windows)
+      if (!gone.count(w.first)) {
+        UngrabXKeyboard(w.second);
+        break;
+      }
   }
   // The windows the window system is told are modal (while shown; marked before each showing).
   std::set<HWND> modal;
@@ -245,6 +262,12 @@ struct TSdlBackend::TImpl {
     if (it != knownPos.end() && it->second == p) return;
     knownPos[w] = p;
     InputNativeMoved(w, p);
+  }
+  // Whether the X keyboard is with one of the program's windows or with none (not with another
+  // program's), as the display has it now.
+  bool KeyboardOursOrNowhere(Uint32 id) {
+    const unsigned long to = XKeyboardWindow(SDL_GetWindowFromID(id));
+    return !to || byXWindow.count(to);
   }
   // Gives the keyboard to the active window (other than `lost`): without a window manager a
   // keyboard that a drop-down, a hidden or a destroyed window held goes nowhere.
@@ -389,9 +412,9 @@ struct TSdlBackend::TImpl {
             if (!wm::CanActivate(w) || !(w->style & WS_VISIBLE)) {
               // A window that must not activate, or one hidden since (the report came late), hands
               // the keyboard back to the active one; one disabled behind a modal window first has
-              // the modal window activated.
+              // the modal window activated. (Not when another program took the keyboard since.)
               InputNativeActivate(w);
-              KeyboardBackToActive(nullptr);
+              if (KeyboardOursOrNowhere(e.window.windowID)) KeyboardBackToActive(nullptr);
               break;
             }
             ActivateForPress();  // another window's, still waiting for its press
@@ -403,9 +426,12 @@ struct TSdlBackend::TImpl {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             if (!wm::CanActivate(w) || !(w->style & WS_VISIBLE)) {
-              // A drop-down or a window just hidden lost the keyboard (without a window manager
-              // it then goes nowhere): it goes back to the active window, which stays active.
-              KeyboardBackToActive(w);
+              // A drop-down or a window just hidden lost the keyboard. Gone nowhere (without a
+              // window manager), it goes back to the active window, which stays active; taken by
+              // another program (clicked, or taking it itself), it stays there and the program
+              // is no longer active, as when its active window loses it.
+              if (KeyboardOursOrNowhere(e.window.windowID)) KeyboardBackToActive(w);
+              else pendingDeactivate = true;
               break;
             }
             pendingDeactivate = true;
@@ -427,7 +453,7 @@ struct TSdlBackend::TImpl {
             // Mapped again by another client (without a window manager, which would give it the
             // keyboard): a window that can be active takes back the keyboard that went nowhere
             // when it was unmapped, and so becomes active again.
-            if (!managed && wm::CanActivate(w) && !GetActiveWindow() && KeyboardGoesNowhere(SDL_GetWindowFromID(e.window.windowID)))
+            if (!managed && wm::CanActivate(w) && !GetActiveWindow() && !XKeyboardWindow(SDL_GetWindowFromID(e.window.windowID)))
               SDL_SetWindowInputFocus(SDL_GetWindowFromID(e.window.windowID));
             InputNativeExposed(w);
             break;
@@ -854,15 +880,8 @@ std::vector<TMonitorInfo> TSdlBackend::Monitors() {
 
 void TSdlBackend::HoldNativeKeyboard(bool hold) {
   impl_->keyboardHeld = hold;
-  if (hold) {
-    impl_->GrabKeyboard();
-    return;
-  }
-  for (auto& w : impl_->windows)
-    if (!impl_->gone.count(w.first)) {
-      UngrabXKeyboard(w.second);
-      break;
-    }
+  if (hold) impl_->GrabKeyboard();
+  else impl_->UngrabKeyboard();
 }
 
 void TSdlBackend::SetNativeModal(HWND wnd, bool modal) {

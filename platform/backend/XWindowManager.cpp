@@ -218,13 +218,13 @@ void UngrabXKeyboard(SDL_Window* window) {
   XFlush(display);
 }
 
-bool KeyboardGoesNowhere(SDL_Window* window) {
+unsigned long XKeyboardWindow(SDL_Window* window) {
   Display* display;
   Window xwindow, focus;
   int revertTo;
-  if (!X11Of(window, display, xwindow)) return false;
+  if (!X11Of(window, display, xwindow)) return 0;
   XGetInputFocus(display, &focus, &revertTo);
-  return focus == None || focus == PointerRoot;
+  return focus == None || focus == PointerRoot || focus == DefaultRootWindow(display) ? 0 : focus;
 }
 
 void RaiseXWindow(SDL_Window* window) {

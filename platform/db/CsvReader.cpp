@@ -2,10 +2,14 @@
 
 #include <unicode/ucnv.h>
 
+#include "db/CsvReaderInternal.h"
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +22,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "rtl/SysUtils.h"
 
@@ -768,6 +775,34 @@ class TSplitter {
     std::size_t at = 0, size = 0;
     bool quoted = false;
   };
+  // The values of a record. Their room only grows, so that the record loop adds a value in
+  // place without a call (a vector's emplace_back, which the compiler may leave a call as the
+  // unit grows, cost the loop 5%).
+  class TValues {
+   public:
+    TValues() = default;
+    TValues(const TValues&) = delete;
+    TValues& operator=(const TValues&) = delete;
+    const TValue* begin() const { return room_.data(); }
+    const TValue* end() const { return end_; }
+    void Clear() { end_ = room_.data(); }
+    [[gnu::always_inline]] TValue& Add() {
+      if (end_ == limit_) Grow();
+      *end_ = TValue{};
+      return *end_++;
+    }
+
+   private:
+    void Grow() {
+      const std::size_t count = std::size_t(end_ - room_.data());
+      room_.resize(room_.size() * 2 + 16);
+      end_ = room_.data() + count;
+      limit_ = room_.data() + room_.size();
+    }
+    std::vector<TValue> room_;
+    TValue* end_ = nullptr;
+    TValue* limit_ = nullptr;
+  };
 
   // Reads the values of the record at the reader's place into `values`, a quoted value into
   // the record's scratch text (without its quotes, "" as "), the reader then standing past the
@@ -777,14 +812,14 @@ class TSplitter {
   // quote. With `whole` the end of the text ends the record, and a quoted value without its
   // closing quote raises TUnterminatedQuote. Inlined into the record loops: it runs for every
   // record of the file.
-  [[gnu::always_inline]] bool ReadRecord(std::vector<TValue>& values, bool whole) {
+  [[gnu::always_inline]] bool ReadRecord(TValues& values, bool whole) {
     const char* const start = p_;
-    values.clear();
+    values.Clear();
     scratch_.clear();
     for (;;) {
       // Written in its place (a value built aside and copied in would be read back before its
       // parts are stored).
-      TValue& v = values.emplace_back();
+      TValue& v = values.Add();
       const char* p = p_;
       if (p < end_ && *p == '"') {
         v.quoted = true;
@@ -1211,7 +1246,7 @@ class TRecordReader {
   bool header_ = false;
   TUniqueNames names_;
   std::vector<TColumnBuilder> cols_;
-  std::vector<TSplitter::TValue> values_;
+  TSplitter::TValues values_;
   std::size_t records_ = 0;
   uint64_t data_start_ = 0;
   // The columns that turned to text late: each one's place in early_ (-1: none), their earlier
@@ -1238,15 +1273,117 @@ TCsvTable ReadCsvText(std::string_view bytes, const TCsvOptions& options, const 
   return table;
 }
 
-// A NUL among the bytes a read keeps makes the file no text file whatever follows: refused from
-// the file's beginning (its first MiB, or less) before the rest is read (a file of NUL bytes, a
-// sparse file, an image). UTF-16 text, whose characters hold NUL bytes, is left to its decoding.
-void RefuseNulInTheBeginning(std::string_view beginning, const TCsvOptions& options, const String& file_name) {
-  if (StartsAsUtf16(beginning)) return;
-  const std::size_t bom = Utf8MarkSize(beginning);
-  const std::string_view kept = KeptRecords(beginning, options);
-  if (kept.size() > bom && kept.substr(bom).find('\0') != std::string_view::npos) throw NotATextFile(file_name);
+// A NUL among the bytes a read keeps makes the file no text file whatever follows: a read of a
+// file from its start is followed piece by piece and refused at the first NUL, wherever it lies,
+// before the rest is read (a file of NUL bytes, a sparse file, an image, records followed by
+// zeros). A NUL after the records a limit keeps ends what is kept there instead. UTF-16 text,
+// whose characters hold NUL bytes, is left to its decoding.
+class TNulWatch {
+ public:
+  TNulWatch(const TCsvOptions& options, const String& file_name) : options_(options), file_name_(file_name) {}
+  // `bytes`: all that is read from the file's start so far. Answers where the records kept end
+  // when a NUL follows them (npos: no NUL yet); raises the error for a NUL among them.
+  std::size_t Take(std::string_view bytes) {
+    if (!decided_) {
+      // The byte-order mark of UTF-16 takes two bytes; a first byte that starts none decides alone.
+      const bool maybeUtf16 = !bytes.empty() && (bytes[0] == '\xFF' || bytes[0] == '\xFE');
+      if (bytes.empty() || (maybeUtf16 && bytes.size() < 2)) return String::npos;
+      decided_ = true;
+      utf16_ = StartsAsUtf16(bytes);
+    }
+    if (utf16_ || checked_ >= bytes.size()) return String::npos;
+    const void* nul = std::memchr(bytes.data() + checked_, 0, bytes.size() - checked_);
+    checked_ = bytes.size();
+    if (!nul) return String::npos;
+    const std::size_t at = std::size_t(static_cast<const char*>(nul) - bytes.data());
+    if (options_.MaxRecords >= 0) {
+      // The NUL itself ends no record: records that end right before it are found with it.
+      uint64_t seen = 0;
+      const std::size_t cut = EndOfRecords(bytes.substr(0, at + 1), uint64_t(options_.MaxRecords) + 1, seen);
+      if (cut != String::npos) return cut;
+    }
+    throw NotATextFile(file_name_);
+  }
+
+ private:
+  const TCsvOptions& options_;
+  const String& file_name_;
+  bool decided_ = false, utf16_ = false;
+  std::size_t checked_ = 0;
+};
+
+// The error of a file whose reads find no end (a stream that the system shows as a file).
+ECsvError DoesNotEnd(const String& file_name, const String& why) {
+  return ECsvError("The file " + Quoted(file_name) + " does not end: its reads " + why);
 }
+
+// The lane hash of bytes read (HashRead): 64-byte stripes into eight 64-bit lanes, each word
+// of a stripe added to its neighbour lane and, keyed by the stripe's place in its block of 16,
+// its two halves multiplied into its own lane; the lanes are scrambled after each block, so
+// that the order of stripes and blocks counts. No lane waits for another: with the processor's
+// vector instructions it goes at the speed of memory.
+constexpr std::array<uint64_t, 24> kLaneKeys = [] {
+  std::array<uint64_t, 24> keys{};
+  uint64_t x = 0x243F6A8885A308D3ull;
+  for (uint64_t& key : keys) {
+    x += 0x9E3779B97F4A7C15ull;
+    uint64_t z = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    key = z ^ (z >> 31);
+  }
+  return keys;
+}();
+constexpr std::size_t kLaneStripe = 64, kLaneBlock = 16;
+constexpr uint64_t kLaneScramble = 0x9E3779B1u;  // below 2^32: a vector multiply of halves
+
+// Adds `stripes` stripes from `p` to the lanes, word by word (the lanes in variables of their
+// own, so that they stay in registers).
+void AddStripesPlain(uint64_t* lanes, const char* p, std::size_t stripes) {
+  uint64_t acc[8];
+  std::memcpy(acc, lanes, sizeof acc);
+  for (std::size_t s = 0; s < stripes; ++s, p += kLaneStripe) {
+    const uint64_t* key = kLaneKeys.data() + s % kLaneBlock;
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < 8; ++i) {
+      uint64_t word;
+      std::memcpy(&word, p + 8 * i, 8);
+      const uint64_t keyed = word ^ key[i];
+      acc[i ^ 1] += word;
+      acc[i] += (keyed & 0xFFFFFFFFu) * (keyed >> 32);
+    }
+    if (s % kLaneBlock == kLaneBlock - 1)
+      for (std::size_t i = 0; i < 8; ++i) acc[i] = (acc[i] ^ (acc[i] >> 47) ^ kLaneKeys[16 + i]) * kLaneScramble;
+  }
+  std::memcpy(lanes, acc, sizeof acc);
+}
+
+#if defined(__x86_64__)
+// The same with AVX2, four lanes a register.
+[[gnu::target("avx2")]] void AddStripesAvx2(uint64_t* lanes, const char* p, std::size_t stripes) {
+  __m256i acc[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4))};
+  const __m256i scramble = _mm256_set1_epi64x(int64_t(kLaneScramble));
+  for (std::size_t s = 0; s < stripes; ++s, p += kLaneStripe) {
+    const uint64_t* key = kLaneKeys.data() + s % kLaneBlock;
+    for (std::size_t h = 0; h < 2; ++h) {
+      const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * h));
+      const __m256i keyed = _mm256_xor_si256(words, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + 4 * h)));
+      const __m256i product = _mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32));
+      acc[h] = _mm256_add_epi64(acc[h], _mm256_add_epi64(_mm256_shuffle_epi32(words, 0x4E), product));
+    }
+    if (s % kLaneBlock == kLaneBlock - 1) {
+      for (std::size_t h = 0; h < 2; ++h) {
+        __m256i a = _mm256_xor_si256(acc[h], _mm256_srli_epi64(acc[h], 47));
+        a = _mm256_xor_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneKeys.data() + 16 + 4 * h)));
+        const __m256i low = _mm256_mul_epu32(a, scramble), high = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), scramble);
+        acc[h] = _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+      }
+    }
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), acc[0]);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4), acc[1]);
+}
+#endif
 
 void RunReadHook(const String& path, const TCsvReadPoint& at);
 
@@ -1255,18 +1392,22 @@ void RunReadHook(const String& path, const TCsvReadPoint& at);
 // while the file tells of no change. The file is then read again to the end its reads find.
 struct TSizedWrongly {};
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 // A regular file open for reading, read as it was when it was opened: reads end at the size it
 // had then, and the end is where a read finds it. A read that finds the end elsewhere, or a
-// size, modification time or change time that differs after the last read (CheckUnchanged),
-// tells that another program cut, grew or saved the file anew meanwhile: the read is refused
-// rather than give records that the file never held (the beginning of a record that a cut
-// ended, a record begun in the old text and ended in the new). A file whose reads end elsewhere
-// than its size while it tells of no change is sized wrongly by the system (TSizedWrongly). A
-// file renamed over this one's name changes nothing of the file open.
+// size or modification time that differs after the last read (CheckUnchanged), tells that
+// another program cut, grew or saved the file anew meanwhile: the read is refused rather than
+// give records that the file never held (the beginning of a record that a cut ended, a record
+// begun in the old text and ended in the new). A change time that moved tells a change of the
+// bytes or of the links alone (a rename, a link made or removed): the bytes read are then read
+// again and must be the file's. A file whose reads end elsewhere than its size while it tells of
+// no change is sized wrongly by the system (TSizedWrongly). A file renamed over this one's name
+// changes nothing of the file open.
 class TFileAsOpened {
  public:
   TFileAsOpened(int fd, const struct stat& opened, const String& path, const String& file_name)
-      : fd_(fd), opened_(opened), path_(path), file_name_(file_name) {}
+      : fd_(fd), opened_(opened), changed_(opened.st_ctim), path_(path), file_name_(file_name) {}
 
   uint64_t Size() const { return uint64_t(opened_.st_size); }
   // Reads on from byte `offset`.
@@ -1285,81 +1426,170 @@ class TFileAsOpened {
       if (n == 0) EndedElsewhere();  // cut short, or sized wrongly
       got += n;
     }
+    Remember(at_, to, got);
     at_ += got;
     RunReadHook(path_, TCsvReadPoint{false, at_});
     return got;
   }
-  // Every byte the file had is read, and a read finds the end there.
+  // Every byte the file had is read, and a read finds the end there. The read past the size
+  // does not wait: a file whose reads would wait there (a stream the system shows as a file
+  // of size 0) has no end to find.
   bool AtEnd() {
     if (at_ != Size()) return false;
     if (!endFound_) {
       char past[64];  // some files of /proc read only in whole units of 8 bytes
+      TWaitless waitless(*this);
       if (ReadSome(past, sizeof past) != 0) EndedElsewhere();  // grown, or sized wrongly
       endFound_ = true;
     }
     return true;
   }
-  // The whole file from its start to the end its reads find, whatever its size tells;
-  // `beginning` sees its first `sample` bytes (all of them when fewer) once, before more is read.
-  String ReadToEnd(std::size_t sample, const std::function<void(std::string_view)>& beginning) {
+  // The whole file from its start to the end its reads find, whatever its size tells, read
+  // without waiting: a file whose reads wait for more, or go on past the bounds of
+  // CsvReadSystem(), does not end and is refused. `enough` sees the bytes after each read and
+  // answers how many of them to keep when they hold all that is wanted (npos: read on).
+  String ReadToEnd(const std::function<std::size_t(std::string_view)>& enough) {
+    const TCsvReadSystem& system = CsvReadSystem();
+    const auto deadline = std::chrono::steady_clock::now() + system.LongestToEnd;
+    TWaitless waitless(*this);
     Seek(0);
+    read_.clear();  // what was read before is not what the records come from
     String bytes(std::size_t(64) << 10, '\0');
     std::size_t got = 0;
-    bool begun = false;
     for (;;) {
       if (got == bytes.size()) bytes.resize(bytes.size() * 2);
       const std::size_t n = ReadSome(bytes.data() + got, bytes.size() - got);
+      if (n == 0) break;
       got += n;
       at_ += n;
-      if (n > 0) RunReadHook(path_, TCsvReadPoint{false, at_});
-      if (!begun && (got >= sample || n == 0)) {
-        begun = true;
-        beginning(std::string_view(bytes.data(), std::min(got, sample)));
+      RunReadHook(path_, TCsvReadPoint{false, at_});
+      const std::size_t kept = enough(std::string_view(bytes.data(), got));
+      if (kept != String::npos) {
+        got = kept;
+        break;
       }
-      if (n == 0) break;
+      if (got > system.MostBytesToEnd)
+        throw DoesNotEnd(file_name_, "went on past " + std::to_string(system.MostBytesToEnd >> 20) + " MiB");
+      if (std::chrono::steady_clock::now() > deadline) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", double(system.LongestToEnd.count()) / 1000);
+        throw DoesNotEnd(file_name_, "went on for more than " + String(seconds) + " seconds");
+      }
     }
     bytes.resize(got);
+    Remember(0, bytes.data(), got);
     return bytes;
   }
-  // Raises the error when the file's size, modification time or change time are not those it
-  // had. The change time, which no program sets back, tells a save in place that put the
-  // modification time back; a file whose links changed (removed from its folder, a new file
-  // saved under its name) changed its change time with them, and is judged by the others.
-  void CheckUnchanged() const {
-    struct stat now {};
-    if (::fstat(fd_, &now) != 0) throw CannotRead();
-    if (now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
-      throw ChangedWhileRead(file_name_);
-    if (now.st_nlink == opened_.st_nlink &&
-        (now.st_ctim.tv_sec != opened_.st_ctim.tv_sec || now.st_ctim.tv_nsec != opened_.st_ctim.tv_nsec))
-      throw ChangedWhileRead(file_name_);
+  // Raises the error when the file's size or modification time are not those it had, or when
+  // the bytes read are not the file's. A change time that moved (as it does with every change,
+  // and no program sets it back) tells that the bytes or the links changed: a save in place that
+  // put the modification time back, or a rename, a link made or removed. The bytes read are
+  // then read again and compared (by their hashes, read after read), while the change time
+  // stays: the same, and the file was read as it is (a rename changes no byte); others, and it
+  // changed while it was read.
+  void CheckUnchanged() {
+    struct stat now = Stat();
+    for (int attempt = 0;; ++attempt) {
+      if (now.st_size != opened_.st_size || !SameTime(now.st_mtim, opened_.st_mtim))
+        throw ChangedWhileRead(file_name_);
+      if (SameTime(now.st_ctim, changed_)) return;
+      // A file whose links keep changing is given a few tries.
+      if (attempt == 3 || !ReadsAsBefore()) throw ChangedWhileRead(file_name_);
+      const struct stat after = Stat();
+      if (SameTime(after.st_ctim, now.st_ctim)) changed_ = now.st_ctim;
+      now = after;
+    }
   }
 
  private:
+  // A read of the file: where it began, how many bytes, and their hash.
+  struct TRead {
+    uint64_t at;
+    std::size_t size;
+    uint64_t hash;
+  };
+  // Reads are remembered in pieces of at most this many bytes, so that reading them again takes
+  // a buffer of this size.
+  static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+  // The file's reads do not wait while this stands.
+  class TWaitless {
+   public:
+    explicit TWaitless(TFileAsOpened& file) : fd_(file.fd_), flags_(::fcntl(fd_, F_GETFL)) {
+      if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+    }
+    ~TWaitless() {
+      if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_);
+    }
+    TWaitless(const TWaitless&) = delete;
+    TWaitless& operator=(const TWaitless&) = delete;
+
+   private:
+    const int fd_;
+    const int flags_;
+  };
+
   ECsvError CannotRead() const {
     return ECsvError("The file " + Quoted(path_) + " cannot be read: " + std::strerror(errno));
   }
-  // One read of at most `count` bytes; 0 at the end.
+  struct stat Stat() const {
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0) throw CannotRead();
+    return now;
+  }
+  // One read of at most `count` bytes; 0 at the end. A read that would wait (the file made not
+  // to wait) finds no end.
   std::size_t ReadSome(char* to, std::size_t count) {
+    const TCsvReadSystem& system = CsvReadSystem();
     for (;;) {
-      const ssize_t n = ::read(fd_, to, count);
+      const ssize_t n = system.Read ? system.Read(fd_, to, count) : ::read(fd_, to, count);
       if (n >= 0) return std::size_t(n);
+      if (errno == EAGAIN || errno == EWOULDBLOCK) throw DoesNotEnd(file_name_, "wait for more to come");
       if (errno != EINTR) throw CannotRead();
     }
   }
-  // The end found elsewhere than at the size: changed (refused), or sized wrongly.
+  // Keeps the hash of `count` bytes read from offset `from`.
+  void Remember(uint64_t from, const char* bytes, std::size_t count) {
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t n = std::min(kPiece, count - done);
+      const uint64_t at = from + done;
+      read_.push_back(TRead{at, n, HashRead(std::string_view(bytes + done, n))});
+      done += n;
+    }
+  }
+  // Whether the bytes read are those the file holds now, read after read.
+  bool ReadsAsBefore() const {
+    std::unique_ptr<char[]> buffer(new char[kPiece]);
+    for (const TRead& read : read_) {
+      std::size_t got = 0;
+      while (got < read.size) {
+        const ssize_t n = ::pread(fd_, buffer.get() + got, read.size - got, off_t(read.at + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += std::size_t(n);
+      }
+      if (HashRead(std::string_view(buffer.get(), got)) != read.hash) return false;
+    }
+    return true;
+  }
+  // The end found elsewhere than at the size: changed (refused), or sized wrongly. A file that
+  // tells of any change meanwhile, its links too, is taken as changed.
   [[noreturn]] void EndedElsewhere() const {
-    CheckUnchanged();
+    const struct stat now = Stat();
+    if (now.st_size != opened_.st_size || !SameTime(now.st_mtim, opened_.st_mtim) ||
+        !SameTime(now.st_ctim, changed_))
+      throw ChangedWhileRead(file_name_);
     throw TSizedWrongly{};
   }
 
   const int fd_;
   const struct stat opened_;
+  timespec changed_;  // the change time the file had, or had when its bytes read were found its own
   const String& path_;
   const String& file_name_;
   uint64_t at_ = 0;
   bool endFound_ = false;
+  std::vector<TRead> read_;
 };
 
 // Gives the text of the file from byte `from` to `take` slice by slice, in one buffer that is
@@ -1423,7 +1653,7 @@ bool ReadCsvSlices(TFileAsOpened& file, const TCsvOptions& options, const String
   bool nul = false, valid = true;
   const std::size_t headChecked =
       ScanText(bytes.substr(bom), nul, valid, size <= kEncodingSample);
-  if (nul) RefuseNulInTheBeginning(bytes, options, file_name);
+  if (nul) TNulWatch(options, file_name).Take(bytes);
   if (nul || !valid) return false;
   // The beginning read is the first slice when slices are of its size (a few records asked for
   // read no more of the file), and what was checked of it is not checked again; otherwise the
@@ -1465,7 +1695,8 @@ bool ReadCsvSlices(TFileAsOpened& file, const TCsvOptions& options, const String
 
 // Reads the file into one buffer (not cleared first; the file fills it) and decodes it whole.
 // With a record limit only the beginning that holds those records is read (a few records of a
-// huge file need not fill the memory).
+// huge file need not fill the memory). The buffer fills a MiB at a time, so that a NUL stops the
+// read where it lies (TNulWatch).
 TCsvTable ReadCsvWhole(TFileAsOpened& file, const TCsvOptions& options, const String& file_name) {
   const bool limited = options.MaxRecords >= 0;
   const std::size_t fileSize = std::size_t(file.Size());
@@ -1475,8 +1706,20 @@ TCsvTable ReadCsvWhole(TFileAsOpened& file, const TCsvOptions& options, const St
   std::size_t size = 0;
   bool at_end = false;
   bool scan = true;
+  TNulWatch nul(options, file_name);
   for (;;) {
-    size += file.Read(buffer.get() + size, capacity - size);
+    std::size_t beforeNul = String::npos;
+    while (size < capacity && beforeNul == String::npos) {
+      const std::size_t n = file.Read(buffer.get() + size, std::min(capacity - size, kFirstRead));
+      if (n == 0) break;  // the size the file had
+      size += n;
+      beforeNul = nul.Take(std::string_view(buffer.get(), size));
+    }
+    if (beforeNul != String::npos) {
+      // The records a limit keeps end before a NUL: they are all that is read.
+      size = beforeNul;
+      break;
+    }
     if (file.AtEnd()) {
       at_end = true;
       break;
@@ -1520,6 +1763,39 @@ void RunReadHook(const String& path, const TCsvReadPoint& at) {
 
 }  // namespace
 
+uint64_t HashRead(std::string_view bytes, bool vector) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  void (*const addStripes)(uint64_t*, const char*, std::size_t) = vector && avx2 ? AddStripesAvx2 : AddStripesPlain;
+#else
+  (void)vector;
+  void (*const addStripes)(uint64_t*, const char*, std::size_t) = AddStripesPlain;
+#endif
+  uint64_t lanes[8];
+  for (std::size_t i = 0; i < 8; ++i) lanes[i] = kLaneKeys[23 - i];
+  const std::size_t whole = bytes.size() / kLaneStripe;
+  addStripes(lanes, bytes.data(), whole);
+  // The last bytes, fewer than a stripe, as one filled up with zeros (the size tells them apart).
+  if (const std::size_t rest = bytes.size() % kLaneStripe; rest > 0) {
+    char last[kLaneStripe] = {};
+    std::memcpy(last, bytes.data() + whole * kLaneStripe, rest);
+    AddStripesPlain(lanes, last, 1);
+  }
+  uint64_t h = uint64_t(bytes.size()) * 0x9E3779B97F4A7C15ull;
+  for (std::size_t i = 0; i < 8; i += 2) {
+    const unsigned __int128 m = static_cast<unsigned __int128>(lanes[i] ^ kLaneKeys[i]) * (lanes[i + 1] ^ kLaneKeys[i + 9]);
+    h += uint64_t(m) ^ uint64_t(m >> 64);
+  }
+  h ^= h >> 37;
+  h *= 0x165667919E3779F9ull;
+  return h ^ (h >> 32);
+}
+
+TCsvReadSystem& CsvReadSystem() {
+  static TCsvReadSystem system;
+  return system;
+}
+
 void SetCsvReadHook(std::function<void(const String& path, const TCsvReadPoint& at)> hook) {
   CsvReadHook() = std::move(hook);
 }
@@ -1558,9 +1834,17 @@ TCsvTable ReadCsvFile(const String& path, const TCsvOptions& options) {
     try {
       if (!ReadCsvSlices(file, options, file_name, table)) table = ReadCsvWhole(file, options, file_name);
     } catch (const TSizedWrongly&) {
-      // Its size cannot be trusted: what its reads give, to their end, is the file.
-      const String bytes = file.ReadToEnd(kEncodingSample, [&](std::string_view beginning) {
-        RefuseNulInTheBeginning(beginning, options, file_name);
+      // Its size cannot be trusted: what its reads give, to their end, is the file. A NUL stops
+      // the read where it lies; a record limit, once the records kept are read (looked for each
+      // time the bytes read doubled).
+      TNulWatch nul(options, file_name);
+      std::size_t looked = 0;
+      const String bytes = file.ReadToEnd([&](std::string_view read) {
+        const std::size_t beforeNul = nul.Take(read);
+        if (beforeNul != String::npos || options.MaxRecords < 0 || read.size() < 2 * looked) return beforeNul;
+        looked = read.size();
+        uint64_t seen = 0;
+        return EndOfRecords(read, uint64_t(options.MaxRecords) + 1, seen);
       });
       table = ReadCsvBytes(bytes, options, file_name);
     }

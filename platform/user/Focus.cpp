@@ -150,6 +150,12 @@ bool CloseHolderInstead(HWND asked) {
   return true;
 }
 
+void CloseHoldersOnNativeChange(HWND changed) {
+  const std::vector<HWND> holders = F().holders;
+  if (std::find(holders.begin(), holders.end(), changed) != holders.end()) return;
+  for (HWND h : holders) PostMessage(h, WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
+}
+
 bool IsModal(HWND top) {
   if (!top || !IsTopLevel(top) || !(top->style & WS_VISIBLE) || !CanActivate(top)) return false;
   HWND owner = Valid(top->owner);

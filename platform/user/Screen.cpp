@@ -263,15 +263,19 @@ void InputNativeDestroyed(HWND wnd) {
   if (wm::Valid(w) && (w->style & WS_VISIBLE)) PostMessage(w, WM_NATIVECLOSE, NATIVECLOSE_GONE, 0);
 }
 
+// A window the window system moves, sizes, minimizes or unmaps takes the popups open with it
+// (wm::CloseHoldersOnNativeChange).
 void InputNativeMoved(HWND wnd, POINT p) {
   HWND w = wm::Valid(wnd);
   if (!w || (w->rect.Left == p.X && w->rect.Top == p.Y)) return;
+  wm::CloseHoldersOnNativeChange(w);
   SetWindowPos(w, nullptr, p.X, p.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void InputNativeResized(HWND wnd, SIZE size) {
   HWND w = wm::Valid(wnd);
   if (!w || (w->rect.Width() == size.cx && w->rect.Height() == size.cy)) return;
+  wm::CloseHoldersOnNativeChange(w);
   SetWindowPos(w, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -284,7 +288,9 @@ void InputNativeExposed(HWND wnd) {
 
 void InputNativeMinimized(HWND wnd, bool minimized) {
   HWND w = wm::Valid(wnd);
-  if (w && wm::IsTopLevel(w)) wm::SetMinimized(w, minimized, false);
+  if (!w || !wm::IsTopLevel(w)) return;
+  if (minimized && !w->minimized) wm::CloseHoldersOnNativeChange(w);
+  wm::SetMinimized(w, minimized, false);
 }
 
 void InputNativeMaximized(HWND wnd, bool maximized) {

@@ -191,6 +191,10 @@ void SetCaptureInternal(HWND w);
 // A popup holds the keyboard (HoldKeyboard) and `asked` is none of the popups holding it: the
 // last popup is asked to close instead (WM_NATIVECLOSE, posted), and the answer is true.
 bool CloseHolderInstead(HWND asked);
+// The window system moved, sized, minimized or unmapped a window of the program that holds no
+// keyboard itself (a popup's owner): every popup holding the keyboard is asked to close
+// (WM_NATIVECLOSE, posted), as on a click elsewhere.
+void CloseHoldersOnNativeChange(HWND changed);
 // Modal windows: a shown, enabled top-level window whose owner is disabled (its dialog).
 bool IsModal(HWND top);
 // The modal window in front of a disabled top-level window (its own dialog, or a dialog of a

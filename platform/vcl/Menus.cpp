@@ -228,7 +228,7 @@ bool TMenu::IsShortCut(Word key, TShiftState shift) {
 // One level of an open popup menu.
 class TMenuWindow : public TCustomControl {
  public:
-  TMenuWindow(TPopupMenu* menu, TMenuItem* item) : TCustomControl(nullptr), menu_(menu), item_(item) {
+  TMenuWindow(TPopupMenu* menu, TMenuItem* item) : TCustomControl(nullptr), menu_(menu), menuAlive_(menu), item_(item) {
     color_ = clMenu;
     brush_->SetColor(color_);
     parentFont_ = false;
@@ -310,6 +310,14 @@ class TMenuWindow : public TCustomControl {
   }
 
  protected:
+  // Another program became active (a click on it, the window manager's activation): the menu
+  // closes, as on Escape, and lets go of the keyboard.
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_ACTIVATEAPP && m.WParam == 0)
+      if (TPopupMenu* menu = menuAlive_.Get()) menu->CloseMenu();
+    TCustomControl::WndProc(m);
+  }
+
   void CreateParams(TCreateParams& p) override {
     TCustomControl::CreateParams(p);
     p.Style = WS_POPUP | WS_BORDER;
@@ -392,6 +400,7 @@ class TMenuWindow : public TCustomControl {
   }
 
   TPopupMenu* menu_;
+  TWeakRef<TPopupMenu> menuAlive_;  // (a handler may free the menu while its windows are open)
   TMenuItem* item_;
   Integer selected_ = -1;
 };

@@ -108,6 +108,59 @@ struct TPopup {
   std::function<HWND()> shown;
 };
 
+// The popups that hold the keyboard while open: the pivot grid's field header menu and the two
+// filter drop-downs.
+std::vector<TPopup> PopupsOf(TProgram& program) {
+  TcxCustomPivotGrid* pivot = program.form->grdPivot;
+  return {
+      {"the pivot grid's field header menu", 1,
+       [&program, pivot] {
+         TcxPivotGridField* product = program.Field("Product");
+         product->GetHeaderViewInfo()->CheckCalculated();
+         const TRect header = product->GetHeaderViewInfo()->Bounds;
+         ASSERT_FALSE(header.IsEmpty());
+         Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, Middle(header).Y)) + " click 3");
+       },
+       [] { return desktopcheck::ShownWindowOfClass("TMenuWindow"); }},
+      {"the grid's filter drop-down", 0, [&program] { desktopcheck::HoverAndClick(program.GridFilterButton()); },
+       [&program] {
+         TcxGridFilterPopup* p = program.GridFilterPopup();
+         return p && p->HandleAllocated() ? p->Handle() : nullptr;
+       }},
+      {"the pivot grid's field filter drop-down", 1,
+       [&program] { desktopcheck::HoverAndClick(program.PivotFilterButton("Region")); }, ShownDropDown},
+  };
+}
+
+// What became of a popup opened and acted on by OpenAndAct.
+struct TActedOn {
+  bool held = false;   // the keyboard was held when the act came
+  bool acted = false;
+  uint64_t actedAt = 0;
+  bool stayed = false;  // still open once the wait after the act was over
+  bool heldWhileStaying = false;
+};
+
+// Opens the popup and, once it is shown, does `act` (from timers of `scope`: a menu and a
+// drop-down that takes the focus run loops of their own). Still open once the wait after the act
+// is over, the window system's close ends it (its Escape may reach nothing), so that the check
+// goes on.
+void OpenAndAct(TComponent* scope, const TPopup& popup, std::function<void(HWND popup)> act, TActedOn& r) {
+  WhenTrue(scope, [&popup] { return popup.shown() && InputSent(); }, [&popup, act, &r] {
+    r.held = desktopcheck::KeyboardHeldByAClient();
+    act(popup.shown());
+    r.acted = true;
+    r.actedAt = GetTickCount();
+  });
+  WhenTrue(scope, [&popup, &r] { return r.acted && GetTickCount() - r.actedAt > uint64_t(desktopcheck::kWait) && popup.shown(); },
+           [&popup, &r] {
+             r.stayed = true;
+             r.heldWhileStaying = desktopcheck::KeyboardHeldByAClient();
+             PostMessage(popup.shown(), WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
+           });
+  popup.open();
+}
+
 // Each popup open holds the keyboard (another client cannot have it: a window manager's own
 // keys do not work meanwhile), and Alt+F4, or the window manager's Close of the main window (what
 // openbox's Alt+F4 asks when the keyboard is not held), closes the popup and nothing else: the
@@ -117,27 +170,9 @@ void APopupHoldsTheKeyboardAndACloseClosesOnlyIt() {
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
   desktopcheck::THangWatch watch(120);
   TForm1* form = program.form;
-  TcxCustomPivotGrid* pivot = form->grdPivot;
   const unsigned long mainId = desktopcheck::DisplayedWindowOf(form->Handle());
   ASSERT_NE(mainId, 0ul);
-  const TPopup popups[] = {
-      {"the pivot grid's field header menu", 1,
-       [&] {
-         TcxPivotGridField* product = program.Field("Product");
-         product->GetHeaderViewInfo()->CheckCalculated();
-         const TRect header = product->GetHeaderViewInfo()->Bounds;
-         ASSERT_FALSE(header.IsEmpty());
-         Xdotool("mousemove --sync " + desktopcheck::At(pivot, TPoint(header.Left + 10, Middle(header).Y)) + " click 3");
-       },
-       [] { return desktopcheck::ShownWindowOfClass("TMenuWindow"); }},
-      {"the grid's filter drop-down", 0, [&] { desktopcheck::HoverAndClick(program.GridFilterButton()); },
-       [&] {
-         TcxGridFilterPopup* p = program.GridFilterPopup();
-         return p && p->HandleAllocated() ? p->Handle() : nullptr;
-       }},
-      {"the pivot grid's field filter drop-down", 1,
-       [&] { desktopcheck::HoverAndClick(program.PivotFilterButton("Region")); }, ShownDropDown},
-  };
+  const std::vector<TPopup> popups = PopupsOf(program);
   const struct {
     const char* name;
     std::function<void()> act;
@@ -154,25 +189,12 @@ void APopupHoldsTheKeyboardAndACloseClosesOnlyIt() {
       ASSERT_TRUE(program.ShowPage(popup.page));
       // The popup's timers last as long as the case.
       std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
-      bool held = false, acted = false, stayed = false;
-      uint64_t actedAt = 0;
-      // (From timers: a menu and a drop-down that takes the focus run loops of their own.)
-      WhenTrue(scope.get(), [&] { return popup.shown() && InputSent(); }, [&] {
-        held = desktopcheck::KeyboardHeldByAClient();
-        close.act();
-        acted = true;
-        actedAt = GetTickCount();
-      });
-      // Still open once the wait is over: Escape ends its loop, so that the check goes on.
-      WhenTrue(scope.get(), [&] { return acted && GetTickCount() - actedAt > uint64_t(desktopcheck::kWait) && popup.shown(); }, [&] {
-        stayed = true;
-        Xdotool("key Escape");
-      });
-      popup.open();
+      TActedOn r;
+      OpenAndAct(scope.get(), popup, [&close](HWND) { close.act(); }, r);
       // (Alt let go too: a key held down stays so for what comes next.)
-      EXPECT_TRUE(RunUntil([&] { return acted && InputSent() && !popup.shown() && GetAsyncKeyState(VK_MENU) >= 0; }));
-      EXPECT_FALSE(stayed) << "the popup stayed open";
-      EXPECT_TRUE(held) << "the keyboard was not held while the popup was open";
+      EXPECT_TRUE(RunUntil([&] { return r.acted && InputSent() && !popup.shown() && GetAsyncKeyState(VK_MENU) >= 0; }));
+      EXPECT_FALSE(r.stayed) << "the popup stayed open";
+      EXPECT_TRUE(r.held) << "the keyboard was not held while the popup was open";
       EXPECT_TRUE(RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "the keyboard stayed held";
       Settle();
       EXPECT_EQ(program.closesAsked, 0) << "the main window was asked to close";
@@ -193,6 +215,124 @@ TEST(SdlManagedApp, DISABLED_APopupHoldsTheKeyboardAndACloseClosesOnlyIt) { APop
 
 TEST(SdlAppWithoutWindowManager, DISABLED_APopupHoldsTheKeyboardAndACloseClosesOnlyIt) {
   APopupHoldsTheKeyboardAndACloseClosesOnlyIt();
+}
+
+// Whatever ends a popup's attention closes it and lets go of the keyboard (another client's grab
+// of it then succeeds): a click on another program's window or in the main window beside the
+// popup, another program taking the keyboard (by itself, or given it by the window manager), and
+// the main window unmapped, moved or sized by another client or minimized by the window manager.
+// Where another program has the keyboard then, the keys typed next reach it and nothing of the
+// program's; where the program keeps it, the key typed next opens nothing again.
+void WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(bool managed) {
+  TProgram program;
+  ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
+  desktopcheck::THangWatch watch(120);
+  TForm1* form = program.form;
+  const unsigned long mainId = desktopcheck::DisplayedWindowOf(form->Handle());
+  ASSERT_NE(mainId, 0ul);
+  desktopcheck::TOtherProgramWindow other;
+  ASSERT_NE(other.Id(), 0ul);
+  const std::vector<TPopup> popups = PopupsOf(program);
+  const TRect home = form->BoundsRect();
+  const String mainWindow = IntToStr(Integer(mainId));
+  auto mainBack = [&] {
+    return InputSent() && IsWindowVisible(form->Handle()) && !IsIconic(form->Handle()) && form->BoundsRect() == home &&
+           desktopcheck::ManagedWindow(mainId).viewable;
+  };
+  // Who has the keyboard after a road: the program, the other program, or the other program if
+  // the click reached it (a popup that has the mouse may take the click itself, and the program
+  // keeps the keyboard then, as the desktop's toolkits do).
+  enum TKeyboardAfter { kProgram, kOther, kOtherIfClicked };
+  const struct {
+    const char* name;
+    bool managedOnly;
+    TKeyboardAfter keyboardAfter;
+    std::function<void(HWND popup)> act;
+    // What brings the main window back as it was (none: nothing to do).
+    std::function<void()> back;
+  } roads[] = {
+      {"a click on another program's window", false, kOtherIfClicked,
+       [&](HWND) { desktopcheck::ClickAt(Middle(other.Shown())); }, nullptr},
+      {"a click on the main window beside the popup", false, kProgram,
+       [&](HWND popup) { desktopcheck::ClickAt(UncoveredPointOf(form, {appdesktop::ScreenRectOf(popup), other.Shown()})); },
+       nullptr},
+      {"another program takes the keyboard", false, kOther, [&](HWND) { desktopcheck::FocusFromAnotherClient(other.Id()); },
+       nullptr},
+      {"the window manager activates another program", true, kOther,
+       [&](HWND) { Xdotool("windowactivate " + IntToStr(Integer(other.Id()))); }, nullptr},
+      {"another client unmaps the main window", false, kProgram, [&](HWND) { Xdotool("windowunmap " + mainWindow); },
+       [&] { Xdotool("windowmap " + mainWindow); }},
+      {"another client moves the main window", false, kProgram,
+       [&](HWND) { Xdotool("windowmove " + mainWindow + " " + IntToStr(home.Left + 40) + " " + IntToStr(home.Top + 30)); },
+       [&] { Xdotool("windowmove " + mainWindow + " " + IntToStr(home.Left) + " " + IntToStr(home.Top)); }},
+      {"another client sizes the main window", false, kProgram,
+       [&](HWND) { Xdotool("windowsize " + mainWindow + " " + IntToStr(home.Width() + 40) + " " + IntToStr(home.Height() + 30)); },
+       [&] { Xdotool("windowsize " + mainWindow + " " + IntToStr(home.Width()) + " " + IntToStr(home.Height())); }},
+      {"the window manager minimizes the main window", true, kProgram, [&](HWND) { Xdotool("windowminimize " + mainWindow); },
+       [&] { Xdotool("windowactivate " + mainWindow); }},
+  };
+  for (const auto& road : roads) {
+    if (road.managedOnly && !managed) continue;
+    for (const TPopup& popup : popups) {
+      const String what = String(popup.name) + ", " + road.name;
+      SCOPED_TRACE(what);
+      watch.Kick(what);
+      ASSERT_TRUE(program.ShowPage(popup.page));
+      std::unique_ptr<TComponent, void (*)(TComponent*)> scope(new TComponent(nullptr), [](TComponent* c) { c->Free(); });
+      TActedOn r;
+      bool closed = false, again = false;
+      const int clicksBefore = other.Clicks();
+      // Open again once closed (by a key typed next, inside the loop it runs then): closed again.
+      WhenTrue(scope.get(), [&] { return closed && popup.shown(); }, [&] {
+        again = true;
+        PostMessage(popup.shown(), WM_NATIVECLOSE, NATIVECLOSE_ASKED, 0);
+      });
+      OpenAndAct(scope.get(), popup, road.act, r);
+      EXPECT_TRUE(RunUntil([&] { return r.acted && InputSent() && !popup.shown(); }));
+      closed = true;
+      EXPECT_TRUE(r.held) << "the keyboard was not held while the popup was open";
+      EXPECT_FALSE(r.stayed) << "the popup stayed open";
+      EXPECT_FALSE(r.heldWhileStaying) << "the keyboard stayed held while the popup stayed open";
+      EXPECT_TRUE(RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "the keyboard stayed held";
+      // Another program that has the keyboard now (given it, or clicked) gets the key typed next;
+      // else the program does, and it opens nothing again.
+      desktopcheck::Sync();
+      Settle();
+      const bool otherHasIt = desktopcheck::KeyboardWindow() == other.Id();
+      if (road.keyboardAfter == kOther || (road.keyboardAfter == kOtherIfClicked && other.Clicks() > clicksBefore)) {
+        EXPECT_TRUE(otherHasIt) << "the program took the keyboard back from the other program";
+      }
+      const int keysBefore = other.KeysTyped();
+      Xdotool("key q");
+      if (otherHasIt) {
+        EXPECT_TRUE(RunUntil([&] { return InputSent() && other.KeysTyped() > keysBefore; })) << "the key did not reach the other program";
+      } else {
+        RunUntil(InputSent);
+        desktopcheck::Sync();
+        Settle();
+      }
+      EXPECT_TRUE(RunUntil([&] { return !popup.shown(); }));
+      EXPECT_FALSE(again) << "the key typed next opened the popup again";
+      EXPECT_TRUE(RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "the keyboard is held again";
+      // The main window back as it was, with the keyboard.
+      if (road.back) road.back();
+      EXPECT_TRUE(RunUntil(mainBack)) << "the main window did not come back";
+      if (desktopcheck::KeyboardWindow() != mainId) desktopcheck::FocusFromAnotherClient(mainId);
+      EXPECT_TRUE(RunUntil([&] { return GetForegroundWindow() == form->Handle() && desktopcheck::KeyboardWindow() == mainId; }))
+          << "the main window did not get the keyboard back";
+      EXPECT_EQ(program.closesAsked, 0) << "the main window was asked to close";
+      program.closesAsked = 0;
+      ASSERT_FALSE(Application->Terminated()) << "the program ended";
+    }
+  }
+}
+
+TEST(SdlManagedApp, DISABLED_WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard) {
+  WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(true);
+}
+
+TEST(SdlAppWithoutWindowManager, DISABLED_WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard) {
+  WhatEndsAPopupsAttentionClosesItAndLetsGoOfTheKeyboard(false);
 }
 
 // Opens the Custom Filter dialog of the grouping grid's second column: its filter drop-down,
@@ -336,6 +476,17 @@ void AModalMarkFollowsTheDisablingOfTheWindows() {
   EXPECT_TRUE(RunUntil(marked(true))) << "shown while its owner is disabled";
   EnableWindow(dialog->Handle(), FALSE);
   EXPECT_TRUE(RunUntil(marked(false))) << "disabled itself";
+  // The dialog's own dialog is marked as the dialog's (not as the main window's), and modal.
+  auto* inner = new TForm(nullptr);
+  inner->SetPopupParent(dialog);
+  inner->SetBounds(220, 200, 200, 120);
+  inner->Show();
+  const unsigned long innerId = desktopcheck::DisplayedWindowOf(inner->Handle());
+  EXPECT_TRUE(RunUntil([innerId, id] {
+    const desktopcheck::TManagedWindow m = desktopcheck::ManagedWindow(innerId);
+    return m.viewable && m.modal && m.transientFor == id;
+  })) << "the dialog's own dialog is not marked as its dialog";
+  inner->Free();
   EnableWindow(dialog->Handle(), TRUE);
   EXPECT_TRUE(RunUntil(marked(true))) << "enabled again";
   EnableWindow(main->Handle(), TRUE);

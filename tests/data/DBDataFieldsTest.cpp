@@ -1,6 +1,8 @@
 // Items bound to data-set fields (value types, stored texts, shared and compound fields), the
 // controller's filter written into the data set's filter, field-name lists and the adapter
 // registries.
+#include <algorithm>
+
 #include "tests/data/DBDataFixture.h"
 
 using namespace korvan;
@@ -111,6 +113,58 @@ TEST(DBDataFields, SharingFollowsRemovalsAndRenames) {
   EXPECT_EQ(ref(again), field(1));
   EXPECT_EQ(c.Column(added), (std::vector<String>{"n1", "n2", "n3"}));
   EXPECT_EQ(c.Column(city), (std::vector<String>{"Oslo", "Rome", "Lima"}));
+}
+
+// An item bound again to another field reads that field's values in all that is made of them: the
+// footer total, the order, the groups, whether another item holds the field (the item shares its
+// storage) or none does (the records are read again). Shared, the footer kept the old field's
+// total, and the order and the groups stayed those of the old values.
+TEST(DBDataFields, AnItemBoundToAnotherFieldIsSummedSortedAndGroupedByIt) {
+  for (bool shared : {true, false})
+    for (const char* made : {"footer", "sort", "groups"}) {
+      SCOPED_TRACE(std::string(made) + (shared ? ", ID held by another item" : ", ID held by no item"));
+      TMemDataSet ds(nullptr);
+      ds.AddFieldDef("ID", ftInteger);
+      ds.AddFieldDef("A", ftInteger);
+      for (int i = 0; i < 30; ++i) ds.AppendRow({1000 + 7 * i, (7 * i) % 10});
+      TDataSource src(nullptr);
+      src.SetDataSet(&ds);
+      ds.Open();
+      TTestDBController c;
+      if (shared) c.AddColumn("ID");
+      const int a = c.AddColumn("A");
+      c.SetDataSource(&src);
+      c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(a), spFooter, "", skSum);
+      if (std::string(made) == "sort") c.ChangeItemSortOrder(a, soDescending);
+      if (std::string(made) == "groups") c.Groups()->ChangeItemGroupIndex(a, 0);
+      ASSERT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 135);
+      c.ChangeItemFieldName(a, "ID");
+      EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 33045);
+      std::vector<int> shown;
+      for (int r = 0; r < c.RowCount(); ++r) shown.push_back(c.GetValue(c.RowInfoAt(r).RecordIndex, a).AsInteger());
+      std::vector<int> ids;
+      for (int i = 0; i < 30; ++i) ids.push_back(1000 + 7 * i);
+      if (std::string(made) == "sort") std::reverse(ids.begin(), ids.end());
+      EXPECT_EQ(shown, ids) << "a row per record (a group row per value), in the order of the IDs";
+    }
+}
+
+// Key field names that name the field an item shows share its storage and change no row: the
+// groups stay as they are, also where the expansion is not saved across a run of the records.
+TEST(DBDataFields, KeyFieldNamesOfAShownFieldLeaveTheRowsAlone) {
+  People p(8);
+  TTestDBController c;
+  c.AddColumn("id");
+  const int city = c.AddColumn("city");
+  c.SetOptions(c.GetOptions() - dcoSaveExpanding);
+  c.SetDataSource(&p.src);
+  c.Groups()->ChangeItemGroupIndex(city, 0);
+  c.Groups()->ChangeRowExpanding(0, true, false);
+  const int rows = c.RowCount();
+  ASSERT_EQ(rows, 4 + 2);
+  c.SetKeyFieldNames("id");
+  EXPECT_EQ(c.RowCount(), rows);
+  EXPECT_TRUE(c.RowInfoAt(0).Expanded);
 }
 
 TEST(DBDataFields, FieldNameListMakesSubFieldsWithArrayValues) {

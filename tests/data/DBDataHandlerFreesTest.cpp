@@ -791,3 +791,81 @@ TEST(DBDataLoadWithSourceHandlers, ADataChangeHandlerThatAddsARecordAsTheWalkEnd
 }
 
 }  // namespace
+
+namespace {
+
+// A master keyed by its ids whose expanded records each hold a clone of the pattern; `OnCloneGone`
+// runs as a clone goes, with the clone's owner.
+struct TMasterOfClones : TTestDBController {
+  TcxDBDataController* Pattern = nullptr;
+  TDataSource* Details = nullptr;
+  std::function<void()> OnCloneGone;
+  struct TLink : TObject {
+    TMasterOfClones* Master = nullptr;
+    TFreePtr<TTestDBController> Clone;
+    ~TLink() override {
+      Clone.reset();
+      if (auto gone = Master->OnCloneGone) gone();
+    }
+  };
+  TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
+    auto* link = new TLink;
+    link->Master = this;
+    link->Clone = MakeFreePtr<TTestDBController>();
+    link->Clone->AddColumn("item");
+    link->Clone->SetDetailKeyFieldNames("master");
+    link->Clone->SetMasterKeyFieldNames("id");
+    link->Clone->SetDataSource(Details);
+    link->Clone->SetMasterRelation(relation, recordIndex);
+    return link;
+  }
+  TcxCustomDataController* GetDetailDataControllerByLinkObject(TObject* link) override {
+    auto* l = dynamic_cast<TLink*>(link);
+    return l ? l->Clone.get() : nullptr;
+  }
+};
+
+}  // namespace
+
+// A master's deletion applied in place lets the clones of its expanded records go first; the owner
+// of the first clone that goes lets the detail level go (its pattern freed) and reads each record's
+// expansion, which lets every record's detail object go: the deletion touches none of them after.
+TEST(DBDataDetailsGoingWithAClone, TheDeletionTouchesNoDetailObjectThatWent) {
+  People masters(5);
+  TMemDataSet details(nullptr);
+  details.AddFieldDef("master", ftInteger);
+  details.AddFieldDef("item", ftString, 4);
+  for (int m = 1; m <= 5; ++m) details.AppendRow({m, "i" + std::to_string(m)});
+  TDataSource detailSrc(nullptr);
+  detailSrc.SetDataSet(&details);
+  details.Open();
+  TMasterOfClones master;
+  master.Details = &detailSrc;
+  master.AddColumn("id");
+  master.SetKeyFieldNames("id");
+  master.SetDataSource(&masters.src);
+  TcxCustomDataRelation* relation = master.RelationList()->AddRelation(nullptr);
+  auto* pattern = new TcxDBDataController(nullptr);
+  pattern->SetDataSource(&detailSrc);
+  pattern->SetMasterMode(relation, true);
+  master.Pattern = pattern;
+  ASSERT_TRUE(master.ChangeDetailExpanding(1, true));
+  ASSERT_TRUE(master.ChangeDetailExpanding(3, true));
+  ASSERT_NE(master.GetDetailDataController(1, 0), nullptr);
+  ASSERT_NE(master.GetDetailDataController(3, 0), nullptr);
+  int gone = 0;
+  master.OnCloneGone = [&] {
+    if (gone++ != 0 || master.Pattern == nullptr) return;
+    master.Pattern->SetDataSource(nullptr);
+    master.Pattern->Free();
+    master.Pattern = nullptr;
+    for (int r = 0; r < master.GetRecordCount(); ++r) master.GetDetailExpanding(r);
+  };
+  const int loads = master.LoadCount();
+  masters.ds.SetRecNo(3);
+  masters.ds.Delete();
+  EXPECT_EQ(master.LoadCount(), loads) << "the deletion was applied in place";
+  EXPECT_EQ(gone, 2);
+  EXPECT_EQ(master.Column(0), (std::vector<String>{"1", "2", "4", "5"}));
+  for (int r = 0; r < master.GetRecordCount(); ++r) EXPECT_FALSE(master.GetDetailExpanding(r)) << r;
+}

@@ -724,6 +724,37 @@ TEST(DBDataDetail, NewDetailRecordsGetTheirMastersKey) {
   EXPECT_EQ(s.details.FieldByName("item")->AsString(), "f");
 }
 
+// A record added through the detail data set of an expanded master (appended, or inserted at the
+// master's record) takes its sorted place in the master's detail once posted, as the load gives
+// it, whether or not the detail follows the data set's cursor (key names on it). One that does
+// not kept it at its place as typed (last, or before the record it was inserted at) until the
+// next load.
+TEST(DBDataDetail, ARecordPostedThroughTheDetailDataSetTakesItsSortedPlace) {
+  for (bool keyed : {false, true})
+    for (bool append : {true, false}) {
+      SCOPED_TRACE(std::string(append ? "appended" : "inserted") + (keyed ? ", the detail keyed" : ""));
+      DetailScene s;
+      s.pattern.SetDetailKeyFieldNames("master");
+      s.pattern.SetMasterKeyFieldNames("id");
+      ASSERT_TRUE(s.master.ChangeDetailExpanding(2, true));
+      auto* clone = static_cast<TTestDBController*>(s.master.GetDetailDataController(2, 0));
+      ASSERT_NE(clone, nullptr);
+      if (keyed) clone->SetKeyFieldNames("item");
+      clone->ChangeItemSortOrder(0, soDescending);
+      ASSERT_EQ(clone->Column(0), (std::vector<String>{"e"}));
+      if (append) {
+        s.details.Append();
+      } else {
+        s.details.SetRecNo(5);  // "e", of master 3
+        s.details.Insert();
+      }
+      s.details.FieldByName("master")->SetValue(3);
+      s.details.FieldByName("item")->SetValue(append ? "f" : "a");
+      s.details.Post();
+      EXPECT_EQ(s.DetailOf(2), append ? (std::vector<String>{"f", "e"}) : (std::vector<String>{"e", "a"}));
+    }
+}
+
 TEST(DBDataDetail, MastersFollowTheDetailCursor) {
   DetailScene s;
   s.master.SetKeyFieldNames("id");

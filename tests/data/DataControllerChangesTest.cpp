@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "DBDataFixture.h"
 #include "DataControllerFixture.h"
+#include "data/cxCustomDataInternal.h"
 #include "rtl/Classes.h"
 #include "rtl/Variants.h"
 
@@ -387,9 +391,8 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
 
 // Records appended or inserted alone (their value Null) and then set, Nulls set and deleted: the
 // footer after each step is the whole calculation's, value and type, where the kept values take
-// the Nulls (every value Null, Nulls among 32-bit and 64-bit integers) and where the order of the
-// additions decides (a 32-bit total whose parts leave the range after a Null becomes 64-bit,
-// a smaller integer kind is a minimum's own).
+// the Nulls (every value Null, Nulls among 32-bit and 64-bit integers, 32-bit parts past the top
+// after a Null, a minimum of a smaller integer kind).
 TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculations) {
   constexpr Int64 kMax = INT64_MAX;
   constexpr int kTop = INT32_MAX;
@@ -449,6 +452,189 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculati
     }
 }
 
+namespace {
+
+// Two summary values are the same: the same type and the same value (a double's every bit).
+bool SameTypedValue(const Variant& a, const Variant& b) {
+  if (a.VarType() != b.VarType()) return false;
+  if (a.IsNull() || a.IsEmpty()) return true;
+  if (a.VarType() == varDouble || a.VarType() == varDate) {
+    const double x = a.AsDouble(), y = b.AsDouble();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return a.AsInt64() == b.AsInt64();
+}
+
+std::string TypedText(const Variant& v) {
+  return std::to_string(int(v.VarType())) + ":" + std::string(VarToStr(v));
+}
+
+}  // namespace
+
+// An integer total is exact and typed by the total alone (Integer while it fits 32 bits in an
+// Integer column, Int64 while it fits 64 bits, a double past them), wherever the Nulls sit and in
+// whatever order the records were added. Records appended and inserted (Null until set), edited
+// and deleted one by one in a view sorted by the summed column (the footer kept) and in a view
+// grouped by a key (the footer and the groups kept): after each step every footer and group value
+// is that of a controller built anew from the records, type and value, and the footer's sum has
+// the type the total gives, on each side of the 32-bit and the 64-bit edges and for floats.
+TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOfTheirTypesEdges) {
+  constexpr int kTop = INT32_MAX, kBottom = INT32_MIN;
+  constexpr Int64 kTop64 = INT64_MAX;
+  struct TStep {
+    char Op;  // 'a' append, then set its value; 'i' insert at Record, then set; 's' set; 'd' delete
+    int Record;
+    Variant Value;
+    TVarType SumType;  // of the footer's sum after the step
+  };
+  struct TCase {
+    const char* Name;
+    TcxValueTypeClass Type;
+    std::vector<Variant> Values;  // of records 0, 1 ...; the key is the record's index modulo 2
+    std::vector<TStep> Steps;
+  };
+  const TCase cases[] = {
+      {"the 32-bit edge", TcxIntegerValueType::Class(), {kTop - 10, Null(), 4, Null()},
+       {{'a', 0, 6, varInteger},            // kTop
+        {'i', 1, 1, varInt64},              // kTop + 1
+        {'s', 0, kTop - 9, varInt64},       // kTop + 2
+        {'d', 1, {}, varInt64},             // the 1 deleted: kTop + 1
+        {'s', 0, kTop - 11, varInteger},    // kTop - 1
+        {'s', 2, Null(), varInteger},       // the 4 made Null: kTop - 5
+        {'i', 0, kBottom, varInteger},      // -6
+        {'a', 0, -kTop, varInt64},          // kBottom - 5
+        {'d', 6, {}, varInteger},           // -kTop deleted: -6
+        {'s', 0, Null(), varInteger},       // kTop - 5, a Null first
+        {'a', 0, 20, varInt64},             // kTop + 15
+        {'a', 0, -30, varInteger}}},        // kTop - 15, though a part of it in any order passed the top
+      {"values up to 10^9 past 32 bits", TcxIntegerValueType::Class(), {1000000000, Null(), 999999999, Null(), 1000000000},
+       {{'a', 0, 999999937, varInt64},
+        {'d', 0, {}, varInt64},
+        {'d', 0, {}, varInt64},
+        {'d', 0, {}, varInteger},
+        {'i', 1, Null(), varInteger},
+        {'s', 0, 100, varInteger},
+        {'s', 1, 1000000000, varInt64}}},
+      {"the 64-bit edge", TcxLargeIntValueType::Class(), {Int64(kTop64 - 10), Null(), Int64(4), Null()},
+       {{'a', 0, Int64(6), varInt64},       // kTop64
+        {'i', 1, Int64(1), varDouble},      // past 64 bits
+        {'s', 0, Int64(kTop64 - 9), varDouble},
+        {'d', 1, {}, varDouble},
+        {'s', 0, Int64(kTop64 - 11), varInt64},
+        {'d', 0, {}, varInt64},             // 64-bit values alone: 64-bit
+        {'d', 1, {}, varInt64},
+        {'d', 2, {}, varInteger},           // Nulls alone
+        {'a', 0, Int64(5), varInt64}}},
+      // Group 0 holds the Null and the 7: deleting the 7 leaves a group of Nulls alone, a sum of 0.
+      {"a group's last value deleted", TcxIntegerValueType::Class(), {Null(), 5, 7, 9},
+       {{'d', 2, {}, varInteger}, {'a', 0, 1, varInteger}}},
+      {"floats", TcxFloatValueType::Class(), {1e16, Null(), 1.0, Null(), -1e16},
+       {{'a', 0, 1.0, varDouble}, {'i', 0, 2.5, varDouble}, {'s', 1, Null(), varDouble}, {'d', 3, {}, varDouble},
+        {'s', 0, 1e16, varDouble}}},
+  };
+  constexpr int kKey = 0, kValue = 1;
+  const TcxSummaryKind kinds[] = {skSum, skMin, skMax, skCount, skAverage};
+  auto make = [&](TLoggingController& c, const TCase& t, bool grouped, bool nullIgnore, const std::vector<Variant>& values) {
+    if (nullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
+    c.AddTypedItem(TcxIntegerValueType::Class());
+    c.AddTypedItem(t.Type);
+    for (TcxSummaryKind k : kinds) {
+      c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kValue), spFooter, "", k);
+      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(kValue), spGroup, "", k);
+    }
+    std::vector<std::vector<Variant>> rows;
+    for (std::size_t r = 0; r < values.size(); ++r) rows.push_back({int(r % 2), values[r]});
+    c.Fill(rows);
+    if (grouped)
+      c.Groups()->ChangeItemGroupIndex(kKey, 0);
+    else
+      c.ChangeItemSortOrder(kValue, soDescending);
+  };
+  for (bool grouped : {false, true})
+    for (bool nullIgnore : {false, true})
+      for (const TCase& t : cases) {
+        SCOPED_TRACE(std::string(t.Name) + (grouped ? ", grouped" : ", sorted") + (nullIgnore ? ", Nulls ignored" : ""));
+        TLoggingController c;
+        std::vector<Variant> values = t.Values;
+        make(c, t, grouped, nullIgnore, values);
+        for (std::size_t k = 0; k < t.Steps.size(); ++k) {
+          const TStep& s = t.Steps[k];
+          SCOPED_TRACE("step " + std::to_string(k));
+          if (s.Op == 'a' || s.Op == 'i') {
+            // A new record is Null until its values are set, as a caller makes it.
+            const int at = int(values.size());
+            const int r = s.Op == 'a' ? c.AppendRecord() : c.InsertRecord(s.Record);
+            values.insert(values.begin() + (s.Op == 'a' ? at : s.Record), Null());
+            c.SetValue(r, kKey, r % 2);
+            c.SetValue(r, kValue, s.Value);
+            values[std::size_t(r)] = s.Value;
+          } else if (s.Op == 's') {
+            c.SetValue(s.Record, kValue, s.Value);
+            values[std::size_t(s.Record)] = s.Value;
+          } else {
+            c.DeleteRecord(s.Record);
+            values.erase(values.begin() + s.Record);
+          }
+          TLoggingController anew;
+          make(anew, t, grouped, nullIgnore, values);
+          // The keys as the steps left them: the key of a record set at its making.
+          anew.BeginUpdate();
+          for (int r = 0; r < c.GetRecordCount(); ++r) anew.SetValue(r, kKey, c.GetValue(r, kKey));
+          anew.EndUpdate();
+          if (!std::all_of(values.begin(), values.end(), [](const Variant& v) { return v.IsNull(); })) {
+            EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).VarType(), s.SumType);
+          }
+          for (int i = 0; i < int(std::size(kinds)); ++i) {
+            const Variant got = c.Summary()->FooterSummaryValueAt(i), want = anew.Summary()->FooterSummaryValueAt(i);
+            EXPECT_TRUE(SameTypedValue(got, want)) << "footer " << i << ": " << TypedText(got) << " against " << TypedText(want);
+          }
+          const TcxDataGroups& groups = c.Info()->DataGroups();
+          const TcxDataGroups& groupsAnew = anew.Info()->DataGroups();
+          ASSERT_EQ(groups.Count(), groupsAnew.Count());
+          for (int g = 0; g < groups.Count(); ++g)
+            for (int i = 0; i < int(std::size(kinds)); ++i) {
+              const Variant got = groups.Items(g).SummaryValues[std::size_t(i)];
+              const Variant want = groupsAnew.Items(g).SummaryValues[std::size_t(i)];
+              EXPECT_TRUE(SameTypedValue(got, want))
+                  << "group " << g << ", item " << i << ": " << TypedText(got) << " against " << TypedText(want);
+            }
+        }
+      }
+}
+
+// Two levels of groups by Integer keys: each inner group's sum passes 32 bits, the outer group's
+// total does not. An edit of a summed value calculates the edited record's groups alone, the
+// outer one from its inner groups' values: its sum is an Integer, as a controller built anew
+// gives it.
+TEST(ChangesAppliedAtOnce, AnOuterGroupsSumAfterAnEditIsTypedByItsTotal) {
+  const std::vector<std::vector<Variant>> rows = {
+      {0, 0, 2000000000}, {0, 0, 2000000000}, {0, 1, -2000000000}, {0, 1, -1999999995}, {1, 0, 7}};
+  auto make = [](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
+    for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+    c.Fill(records);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+  };
+  TLoggingController c;
+  make(c, rows);
+  TcxDataControllerTestAccess::ResetRoads(c);
+  c.SetValue(0, 2, 1999999999);
+  EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesOfChain), 1u);
+  std::vector<std::vector<Variant>> after = rows;
+  after[0][2] = 1999999999;
+  TLoggingController anew;
+  make(anew, after);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
+  for (int g = 0; g < groups.Count(); ++g) {
+    const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
+    EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
+  }
+  EXPECT_EQ(groups.Items(0).SummaryValues[0].VarType(), varInteger);
+  EXPECT_EQ(groups.Items(0).SummaryValues[0].AsInt64(), 4);
+}
+
 // A summary change adds the records shown up in their order; a whole run after a record change
 // adds them up in index order, which a float total tells apart (1e16 + 1 is 1e16 in a double).
 // A record the filter hides, deleted in place, leaves the footer as the whole run gives it.
@@ -456,7 +642,7 @@ TEST(ChangesAppliedAtOnce, FooterAfterAHiddenRecordIsDeletedIsTheWholeRunsAfterA
   TLoggingController sides[2];
   for (int i = 0; i < 2; ++i) {
     TLoggingController& c = sides[i];
-    c.SetIncrementalChanges(i == 0);
+    TcxDataControllerTestAccess::SetIncrementalChanges(c, i == 0);
     FillFooterOfEachKind(c, {1e16, 1.0, -1e16, 1.0, 5.0, 7.0}, false, TcxFloatValueType::Class());
     c.ChangeItemSortOrder(0, soDescending);
     c.Filter()->AddItem(nullptr, c.ItemObject(0), foNotEqual, 7.0, "7");
@@ -545,16 +731,20 @@ TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheFilterHandlerRaisesADefinedError
   EXPECT_FALSE(armed);
   // The handler's deletion was refused; the caller's was made.
   EXPECT_EQ(c.GetRecordCount(), 18);
-  auto rowsNameRecordsThatAreThere = [&c] {
+  // Each row names a record that is there. Right after the refused change the groups, which the
+  // run cut short did not cut again, still count the record the caller's deletion took: a row
+  // whose place is past the record list names none, not what lies past the list's end.
+  auto rowsNameRecordsThatAreThere = [&c](bool orNone) {
     for (int r = 0; r < c.RowCount(); ++r) {
       const int record = c.RowInfoAt(r).RecordIndex;
-      EXPECT_TRUE(record >= 0 && record < c.GetRecordCount()) << "row " << r << " names record " << record;
+      EXPECT_TRUE((record >= 0 && record < c.GetRecordCount()) || (orNone && record == -1))
+          << "row " << r << " names record " << record;
     }
   };
-  rowsNameRecordsThatAreThere();
+  rowsNameRecordsThatAreThere(true);
   c.SetOnFilterRecord(nullptr);
   c.Refresh();
-  rowsNameRecordsThatAreThere();
+  rowsNameRecordsThatAreThere(false);
   EXPECT_EQ(c.RowCount(), 18 + 3);
 }
 
@@ -635,7 +825,7 @@ using dbdata_fixture::TTestDBController;
 // deleted on the data set (`beforeDelete` runs just before): whether the deletion left the
 // records without reading them again.
 bool DeleteTheThird(People& p, TTestDBController& c, bool inPlace, const std::function<void()>& beforeDelete = {}) {
-  c.SetIncrementalChanges(inPlace);
+  TcxDataControllerTestAccess::SetIncrementalChanges(c, inPlace);
   c.AddColumn("id");
   c.AddColumn("name");
   c.SetDataSource(&p.src);
@@ -735,6 +925,153 @@ TEST(ChangesAppliedAtOnce, BoundDeletionInAGroupedViewKeepsExpansionAndSelection
     EXPECT_EQ(expansion(), "Kyiv+ Lima+ Oslo- Rome+ ");
     ASSERT_EQ(c.CountSelectedRows(), 1);
     EXPECT_EQ(c.GetValue(c.RowInfoAt(c.GetSelectedRowIndex(0)).RecordIndex, 0), selectedId);
+  }
+}
+
+namespace {
+
+// The level-0 group rows of a bound controller: each group's value (the display text of `item`)
+// with "+" when expanded, "-" when not.
+std::string GroupStates(TTestDBController& c, int item) {
+  std::string s;
+  for (int r = 0; r < c.RowCount(); ++r)
+    if (c.RowInfoAt(r).Level == 0)
+      s += std::string(c.GetDisplayText(c.RowInfoAt(r).RecordIndex, item)) + (c.RowInfoAt(r).Expanded ? "+ " : "- ");
+  return s;
+}
+
+}  // namespace
+
+// A bound grouped view deletes a group's first row as the navigator does: every group keeps its
+// state by its value, with a key field or without, sorted or not. The states were read from the
+// records after the reload, at the old indexes: the deleted record's group was saved under the
+// value of the record after it, and came back collapsed. Without dcoSaveExpanding every group
+// comes back collapsed, as a build leaves it (but the focused record's, which the focus may open).
+TEST(ChangesAppliedAtOnce, BoundDeletionOfAGroupsFirstRowKeepsEveryGroupsState) {
+  for (bool saving : {true, false})
+    for (bool keyed : {false, true})
+      for (bool sorted : {false, true})
+        for (int group = 0; group < 3; ++group) {
+          SCOPED_TRACE(std::string(saving ? "" : "not saving expansion, ") + (keyed ? "keyed, " : "") +
+                       (sorted ? "sorted by N descending, " : "") + "group " + std::to_string(group));
+          TMemDataSet ds(nullptr);
+          ds.AddFieldDef("ID", ftInteger);
+          ds.AddFieldDef("G", ftString, 2);
+          ds.AddFieldDef("N", ftInteger);
+          for (int i = 0; i < 30; ++i) ds.AppendRow({i + 1, std::string(1, "ABC"[i % 3]), (i * 7) % 30});
+          TDataSource src(nullptr);
+          src.SetDataSet(&ds);
+          ds.Open();
+          TTestDBController c;
+          c.AddColumn("ID");
+          c.AddColumn("G");
+          c.AddColumn("N");
+          if (keyed) c.SetKeyFieldNames("ID");
+          if (!saving) c.SetOptions(c.GetOptions() - dcoSaveExpanding);
+          c.SetDataSource(&src);
+          if (sorted) c.ChangeItemSortOrder(2, soDescending);
+          c.Groups()->ChangeItemGroupIndex(1, 0);
+          c.Groups()->FullExpand();
+          // A group collapsed stays so: the one whose record the data set's cursor does not move
+          // to (the cursor's record is focused, which opens its group).
+          std::vector<int> groupRows;
+          for (int r = 0; r < c.RowCount(); ++r)
+            if (c.RowInfoAt(r).Level == 0) groupRows.push_back(r);
+          ASSERT_EQ(groupRows.size(), 3u);
+          c.Groups()->ChangeRowExpanding(groupRows[std::size_t((group + 2) % 3)], false, false);
+          const std::string before = GroupStates(c, 1);
+          int row = -1;
+          for (int r = 0, seen = 0; r < c.RowCount(); ++r)
+            if (c.RowInfoAt(r).Level == 0 && seen++ == group) row = r + 1;
+          c.ChangeFocusedRowIndex(row);
+          const Variant deleted = c.GetValue(c.FocusedRecordIndex(), 0);
+          c.DeleteFocused();
+          EXPECT_EQ(c.GetRecordCount(), 29);
+          EXPECT_EQ(ds.Locate("ID", deleted, {}), false);
+          if (saving) {
+            EXPECT_EQ(GroupStates(c, 1), before);
+            continue;
+          }
+          // The focused record's group as the focus leaves it.
+          ASSERT_GE(c.FocusedRecordIndex(), 0);
+          const std::string focused = c.GetDisplayText(c.FocusedRecordIndex(), 1);
+          std::string collapsed = GroupStates(c, 1);
+          for (const char* g : {"A", "B", "C"})
+            if (focused != g) collapsed.replace(collapsed.find(g) + 1, 1, "-");
+          EXPECT_EQ(GroupStates(c, 1), collapsed);
+        }
+}
+
+// A CSV file of 3,000 records read by the CSV query and copied into an in-memory data set, grouped
+// by one column and sorted by another, some groups collapsed: records deleted one by one as the
+// navigator does (a group's first row, or another row) leave every group in the state it had,
+// until its last record goes, but for the group of the record focused then (the data set's
+// cursor), which opens.
+TEST(ChangesAppliedAtOnce, BoundDeletionsFromAFileKeepEveryGroupsState) {
+  dbdata_fixture::TCsvFolder folder;
+  std::string text = "id,region,qty,product\r\n";
+  for (int i = 0; i < 3000; ++i)
+    text += std::to_string(i + 1) + ",R" + std::to_string((i * 37) % 23) + "," + std::to_string((i * 7919) % 1000) +
+            ",P" + std::to_string(i % 17) + "\r\n";
+  folder.Write("orders.csv", text);
+  TADOQuery q(nullptr);
+  q.SetConnectionString(folder.Connection());
+  q.SQL()->SetText("SELECT * FROM orders.csv");
+  q.Open();
+  TMemDataSet ds(nullptr);
+  for (Integer f = 0; f < q.FieldCount(); ++f) {
+    TField* field = q.Fields()->Fields(f);
+    ds.AddFieldDef(field->FieldName(), field->DataType(), field->Size());
+  }
+  for (q.First(); !q.Eof(); q.Next()) {
+    std::vector<Variant> row;
+    for (Integer f = 0; f < q.FieldCount(); ++f) row.push_back(q.Fields()->Fields(f)->Value());
+    ds.AppendRow(row);
+  }
+  TDataSource src(nullptr);
+  src.SetDataSet(&ds);
+  ds.Open();
+  ASSERT_EQ(ds.RecordCount(), 3000);
+  TTestDBController c;
+  c.SetDataSource(&src);
+  c.ColumnsFromDataSet();
+  c.ChangeItemSortOrder(2, soDescending);
+  c.Groups()->ChangeItemGroupIndex(1, 0);
+  c.Groups()->FullExpand();
+  // What each group's state is by its value; every fourth group collapsed.
+  std::map<std::string, bool> expanded;
+  for (int r = c.RowCount() - 1, g = 0; r >= 0; --r)
+    if (c.RowInfoAt(r).Level == 0) {
+      const bool open = g++ % 4 != 0;
+      if (!open) c.Groups()->ChangeRowExpanding(r, false, false);
+      expanded[std::string(c.GetDisplayText(c.RowInfoAt(r).RecordIndex, 1))] = open;
+    }
+  auto states = [&c] {
+    std::map<std::string, bool> now;
+    for (int r = 0; r < c.RowCount(); ++r) {
+      const TcxRowInfo ri = c.RowInfoAt(r);
+      if (ri.Level == 0) now[std::string(c.GetDisplayText(ri.RecordIndex, 1))] = ri.Expanded;
+    }
+    return now;
+  };
+  ASSERT_EQ(states(), expanded);
+  std::mt19937 random(134);
+  for (int step = 0; step < 46; ++step) {
+    SCOPED_TRACE("deletion " + std::to_string(step));
+    // A group's first row at every other step, a data row at the others.
+    std::vector<int> rows;
+    for (int r = 0; r < c.RowCount(); ++r)
+      if (c.RowInfoAt(r).Level == 1 && (step % 2 == 1 || c.RowInfoAt(r - 1).Level == 0)) rows.push_back(r);
+    ASSERT_FALSE(rows.empty());
+    c.ChangeFocusedRowIndex(rows[random() % rows.size()]);
+    c.DeleteFocused();
+    ASSERT_EQ(c.GetRecordCount(), 3000 - step - 1);
+    std::map<std::string, bool> now = states();
+    for (auto it = expanded.begin(); it != expanded.end();)
+      it = now.count(it->first) != 0 ? std::next(it) : expanded.erase(it);
+    ASSERT_GE(c.FocusedRecordIndex(), 0);
+    expanded[std::string(c.GetDisplayText(c.FocusedRecordIndex(), 1))] = true;
+    ASSERT_EQ(now, expanded);
   }
 }
 

@@ -853,6 +853,10 @@ class TReference {
           if (v.IsString()) {
           } else if (VarIsOrdinal(sv) && VarIsOrdinal(v)) {
             sv = Variant(sv.AsInt64() + v.AsInt64());
+          } else if ((sv.VarType() == varDate || v.VarType() == varDate) && sv.VarType() != varDouble &&
+                     v.VarType() != varDouble) {
+            // Dates added stay a date, also to the 0 of a sum that a Null started.
+            sv = VarFromDateTime(sv.AsDouble() + v.AsDouble());
           } else {
             sv = Variant(sv.AsDouble() + v.AsDouble());
           }
@@ -866,7 +870,14 @@ class TReference {
     }
     if (sv.IsEmpty()) sv = Null();
     if (s.Kind == skCount) return Variant(count);
-    if (s.Kind == skAverage && count > 0 && !sv.IsNull()) return Variant(sv.AsDouble() / count);
+    // An integer total is an Integer while it fits 32 bits (the integer item holds 32-bit values).
+    if ((s.Kind == skSum || s.Kind == skAverage) && VarIsOrdinal(sv)) {
+      const Int64 total = sv.AsInt64();
+      sv = total >= INT32_MIN && total <= INT32_MAX ? Variant(Integer(total)) : Variant(total);
+    }
+    // The average of dates is a date.
+    if (s.Kind == skAverage && count > 0 && !sv.IsNull())
+      return sv.VarType() == varDate ? VarFromDateTime(sv.AsDouble() / count) : Variant(sv.AsDouble() / count);
     return sv;
   }
 
@@ -1017,7 +1028,7 @@ class TSequence {
       return s + "]";
     }
     if (v.IsString()) return "'" + std::string(v.AsString()) + "'";
-    return std::string(VarToStr(v));
+    return std::string(VarToStr(v)) + " (type " + std::to_string(int(v.VarType())) + ")";
   }
   // A difference found in the middle of an operation.
   struct TMismatch {
@@ -1386,10 +1397,14 @@ class TSequence {
     }
   }
 
+  // The same type and the same value: a value of the wrong type (a number for a date, a 64-bit
+  // integer for a 32-bit one) differs even where the numbers are equal.
   static bool SameValue(const Variant& a, const Variant& b) {
-    if (a.IsNull() || b.IsNull() || a.IsEmpty() || b.IsEmpty()) return a.IsNull() == b.IsNull() && a.IsEmpty() == b.IsEmpty();
-    if (a.IsString() || b.IsString()) return a.IsString() && b.IsString() && a.AsString() == b.AsString();
-    return a.AsDouble() == b.AsDouble();
+    if (a.VarType() != b.VarType()) return false;
+    if (a.IsNull() || a.IsEmpty()) return true;
+    if (a.IsString()) return a.AsString() == b.AsString();
+    if (a.VarType() == varDouble || a.VarType() == varDate) return a.AsDouble() == b.AsDouble();
+    return a.AsInt64() == b.AsInt64();
   }
 
   bool Compare(std::string& message) {

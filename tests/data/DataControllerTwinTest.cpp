@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
 #include "data/cxFilter.h"
 #include "db/MemDataSet.h"
@@ -89,6 +90,20 @@ std::string Glance(TcxCustomDataController& c) {
   return s;
 }
 
+// The rows as a handler told of a grouping change about to be made reads them (the record list is
+// made again, the groups are those cut before): the count, and the level and record of the first
+// and the last rows (a group row names its first record). A list of another length or order than
+// the whole run's shows at its end, where the groups name places the list may no longer have.
+std::string EndRowsText(TcxCustomDataController& c) {
+  const int rows = c.RowCount();
+  std::string s = "rows " + std::to_string(rows) + ":";
+  for (int r = 0; r < rows; r = r == 7 && rows > 16 ? rows - 8 : r + 1) {
+    const TcxRowInfo ri = c.RowInfoAt(r);
+    s += " " + std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex);
+  }
+  return s;
+}
+
 // The list of the records shown as code that walks it whole reads it (which makes a list kept live
 // across in-place changes flat again), after the position of every record read one by one.
 std::string ListText(TcxCustomDataController& c) {
@@ -124,6 +139,8 @@ struct TSide {
         Log.push_back("layout");
       else if (dynamic_cast<TcxBookmarkChangedInfo*>(info))
         Log.push_back("bookmark");
+      else if (dynamic_cast<TcxGroupingChangingInfo*>(info))
+        Log.push_back("grouping changing: " + EndRowsText(*C));
     };
     C->OnDataChanged = [this](TObject*) {
       Log.push_back("changed: " + Glance(*C));
@@ -410,7 +427,7 @@ std::vector<unsigned> TwinSeeds(int count, int steps, int& stepsOut) {
 TcxDataController* TwinSide(int side, const std::vector<TcxValueTypeClass>& types,
                             std::vector<std::unique_ptr<TObject>>& items) {
   auto* c = new TcxDataController(nullptr);
-  c->SetIncrementalChanges(side == 0);
+  TcxDataControllerTestAccess::SetIncrementalChanges(*c, side == 0);
   for (std::size_t item = 0; item < types.size(); ++item) {
     items.push_back(std::make_unique<TObject>());
     c->AddItem(items.back().get());
@@ -723,7 +740,7 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed) {
     auto* c = new TcxDBDataController(nullptr);
     bound[i].C = c;
     sides[i].C = c;
-    c->SetIncrementalChanges(i == 0);
+    TcxDataControllerTestAccess::SetIncrementalChanges(*c, i == 0);
     c->SetMultiSelect(true);
     const char* names[] = {"k", "id", "v", "t"};
     for (int item = 0; item < 4; ++item) {
@@ -830,7 +847,7 @@ class TTwinMaster : public TcxDBDataController {
     auto* link = new TLink;
     auto* c = new TcxDBDataController(nullptr);
     link->Clone = c;
-    c->SetIncrementalChanges(incremental_);
+    TcxDataControllerTestAccess::SetIncrementalChanges(*c, incremental_);
     c->AddItem(link->Item.get());
     c->ChangeItemFieldName(0, "item");
     c->ChangeItemSortOrder(0, soDescending);
@@ -893,7 +910,7 @@ void OpenMasterSide(TTwinMasterSide& x, int i, const std::vector<std::array<Vari
   x.Masters.Open();
   x.Details.Open();
   x.Master = new TTwinMaster(&x.DetailSrc, i == 0);
-  x.Master->SetIncrementalChanges(i == 0);
+  TcxDataControllerTestAccess::SetIncrementalChanges(*x.Master, i == 0);
   x.Master->SetMultiSelect(true);
   const char* names[] = {"k", "id", "v", "t"};
   for (int item = 0; item < 4; ++item) {
@@ -1225,7 +1242,7 @@ TEST(DataControllerTwin, GroupSummariesOfEditsInPlaceMatchTheWholeRun) {
       std::vector<std::unique_ptr<TObject>> items;
       for (int i = 0; i < 2; ++i) {
         auto* c = cs[i] = new TcxDataController(nullptr);
-        c->SetIncrementalChanges(i == 0);
+        TcxDataControllerTestAccess::SetIncrementalChanges(*c, i == 0);
         for (int item = 0; item < 3; ++item) {
           items.push_back(std::make_unique<TObject>());
           c->AddItem(items.back().get());

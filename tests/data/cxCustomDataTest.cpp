@@ -1821,26 +1821,39 @@ TEST(DataControllerProvider, ProviderWithoutSourceAnswersEmptyValues) {
 // ---------------------------------------------------------------------------------------------
 // Summaries
 
+// Each value with its type: an integer total is typed by the total alone, wherever the Nulls sit;
+// dates added (to the 0 a Null starts a sum at too) and their average are dates.
 TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
   struct Case {
     const char* name;
     std::vector<Variant> values;
     TcxSummaryKind kind;
     bool nullIgnore;
-    const char* expected;  // value as text, "null" for Null
+    String expected;  // value as text, "null" for Null
+    TVarType type;
   };
+  const TVarType text = Variant(String("pear")).VarType();
+  const Variant d1 = VarFromDateTime(45000.5), d2 = VarFromDateTime(45001.5), d3 = VarFromDateTime(45002.5);
   std::vector<Case> cases = {
-      {"average counts nulls", {5, Null(), 7}, skAverage, false, "4"},
-      {"average ignoring nulls", {5, Null(), 7}, skAverage, true, "6"},
-      {"count of nulls", {Null(), Null()}, skCount, false, "2"},
-      {"count ignoring nulls", {Null(), Null()}, skCount, true, "0"},
-      {"min over null, 3, 1", {Null(), 3, 1}, skMin, false, "1"},
-      {"min over null only", {Null()}, skMin, false, "null"},
-      {"sum over null only", {Null()}, skSum, false, "0"},
-      {"sum over null only ignoring", {Null()}, skSum, true, "null"},
-      {"sum of text adds nothing", {"12", "abc", 3}, skSum, false, "3"},
-      {"max of text is text", {"pear", "apple"}, skMax, false, "pear"},
-      {"integer sum widens", {2147483647, 2147483647, 2}, skSum, false, "4294967296"},
+      {"average counts nulls", {5, Null(), 7}, skAverage, false, "4", varDouble},
+      {"average ignoring nulls", {5, Null(), 7}, skAverage, true, "6", varDouble},
+      {"count of nulls", {Null(), Null()}, skCount, false, "2", varInteger},
+      {"count ignoring nulls", {Null(), Null()}, skCount, true, "0", varInteger},
+      {"min over null, 3, 1", {Null(), 3, 1}, skMin, false, "1", varInteger},
+      {"min over null only", {Null()}, skMin, false, "null", varNull},
+      {"sum over null only", {Null()}, skSum, false, "0", varInteger},
+      {"sum over null only ignoring", {Null()}, skSum, true, "null", varNull},
+      {"sum of text adds nothing", {"12", "abc", 3}, skSum, false, "3", varInteger},
+      {"max of text is text", {"pear", "apple"}, skMax, false, "pear", text},
+      {"integer sum widens", {2147483647, 2147483647, 2}, skSum, false, "4294967296", varInt64},
+      {"integer sum back within 32 bits", {2147483647, 1, -5}, skSum, false, "2147483643", varInteger},
+      {"integer sum back within 32 bits after a null", {Null(), 2147483647, 1, -5}, skSum, false, "2147483643", varInteger},
+      {"a 64-bit value makes the sum 64-bit", {Null(), Int64(2), 3}, skSum, false, "5", varInt64},
+      {"integer sum past 64 bits", {INT64_MAX, Int64(1)}, skSum, false, "9.22337203685478E18", varDouble},
+      {"integer sum back within 64 bits", {INT64_MAX, Int64(1), Int64(-1)}, skSum, false, "9223372036854775807", varInt64},
+      {"average of dates", {d1, d3}, skAverage, false, VarToStr(d2), varDate},
+      {"average of dates after a null", {Null(), d1, d2, d3}, skAverage, true, VarToStr(d2), varDate},
+      {"sum of dates after a null", {Null(), d1}, skSum, false, VarToStr(d1), varDate},
   };
   for (const auto& tc : cases) {
     TLoggingController c;
@@ -1853,6 +1866,34 @@ TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
     c.Fill(rows);
     Variant v = c.Summary()->FooterSummaryValueAt(0);
     EXPECT_EQ(v.IsNull() ? String("null") : v.AsString(), tc.expected) << tc.name;
+    EXPECT_EQ(v.VarType(), tc.type) << tc.name;
+  }
+}
+
+// A Variant column of 32-bit and 64-bit integers grouped on two levels: an outer group's sum is
+// 64-bit where a 64-bit value took part in any of its inner groups, as the footer's is, whichever
+// inner group it is merged from first.
+TEST(DataControllerSummary, OuterGroupSumsOfAVariantColumnAre64BitWhereA64BitValueTookPart) {
+  TLoggingController c;
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kVar);
+  c.Fill({{"a", "x", 5}, {"a", "y", Int64(3)}, {"a", "z", 2}, {"b", "x", 4}});
+  c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(2), spFooter, "", skSum);
+  c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+  const Variant footer = c.Summary()->FooterSummaryValueAt(0);
+  EXPECT_EQ(footer.VarType(), varInt64);
+  EXPECT_EQ(footer.AsInt64(), 14);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  for (int g = 0; g < groups.Count(); ++g) {
+    const TcxDataGroupInfo& gi = groups.Items(g);
+    if (gi.Level != 0) continue;
+    const Variant sum = gi.SummaryValues[0];
+    const bool first = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString() == "a";
+    EXPECT_EQ(sum.VarType(), first ? varInt64 : varInteger) << "group " << g;
+    EXPECT_EQ(sum.AsInt64(), first ? 10 : 4) << "group " << g;
   }
 }
 
@@ -2815,9 +2856,11 @@ TEST(DataControllerDetails, ExpandedMastersSurviveADeletionByTheirKeys) {
 
 // A deletion that reads the records again expands each record whose key equals a saved one: keys
 // of one kind are found by their values, others by comparing them one by one, with the same
-// answer (a text "2" and the number 2, a float, a Null, keys of two fields).
+// answer (a text "2" and the number 2, a float, a Null, keys of two fields, 64-bit keys whose low
+// 32 bits are alike).
 TEST(DataControllerDetails, ExpandedMastersAreFoundByKeysOfEveryKind) {
   const Variant n = Null();
+  const Int64 high = Int64(1) << 32;
   struct TCase {
     const char* Name;
     std::vector<Variant> Keys;
@@ -2837,6 +2880,11 @@ TEST(DataControllerDetails, ExpandedMastersAreFoundByKeysOfEveryKind) {
       {"texts cut apart", {VarArrayOf({"as", "b"}), VarArrayOf({"a", "sb"}), VarArrayOf({"as", "b"}), "asb"}, {1}, 3},
       {"a Null where the saved keys hold texts", {VarArrayOf({"a", 1}), VarArrayOf({n, 1}), VarArrayOf({n, 2}), 5},
        {0, 1}, 3},
+      {"64-bit keys 2^32 apart", {Int64(5), 5 + high, 5 - high, 5 + 2 * high, Int64(9)}, {0, 3}, 4},
+      {"a negative key and an unsigned one of its bits", {-1, uint32_t(0xFFFFFFFF), high - 1, -1 - high, 3}, {0}, 4},
+      {"64-bit keys of two fields", {VarArrayOf({1, 5 + high}), VarArrayOf({1, Int64(5)}), VarArrayOf({1 + high, 5 + high}), 2},
+       {0}, 3},
+      {"a Null, a zero and an empty text", {n, 0, "", Int64(0), 3}, {0, 2}, 4},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);

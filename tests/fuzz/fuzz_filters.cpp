@@ -25,7 +25,7 @@ using namespace korvan;
 
 namespace {
 
-struct TSession {
+struct TFilterSession {
   TForm* Form = nullptr;
   TcxGrid* Grid = nullptr;
   TcxGridDBTableView* View = nullptr;
@@ -36,13 +36,13 @@ struct TSession {
   String File;
 };
 
-TSession& Session() {
-  static TSession s = [] {
+TFilterSession& FilterSession() {
+  static TFilterSession s = [] {
     StartFuzzSession();
     InitializeADODB();
     InitializeCxGridDBTableView();
     InitializeCxFilterControl();
-    TSession r;
+    TFilterSession r;
     r.Form = new TForm(Application);
     r.Form->SetBounds(100, 100, 600, 400);
     r.Grid = new TcxGrid(r.Form);
@@ -110,7 +110,7 @@ void Fail(const char* what) {
 
 // The rows shown are the records the filter keeps, and the filter's stream reads back to the
 // same text.
-void CheckFilter(TSession& s) {
+void CheckFilter(TFilterSession& s) {
   FuzzPump();
   auto* dc = s.View->DataController();
   if (dc->FilteredRecordCount() > dc->GetRecordCount()) Fail("more filtered records than records");
@@ -132,7 +132,7 @@ void CheckFilter(TSession& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 16384) return 0;
-  TSession& s = Session();
+  TFilterSession& s = FilterSession();
   auto* dc = s.View->DataController();
   dc->Filter()->RemoveAllItems();
   dc->Filter()->SetActive(false);

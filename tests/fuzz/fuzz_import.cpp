@@ -19,18 +19,18 @@ using namespace korvan;
 
 namespace {
 
-struct TSession {
+struct TImportSession {
   TForm1* Form = nullptr;
   String Dir;
   String Next;  // the file the open dialog answers
 };
 
-TSession& Session() {
-  static TSession s = [] {
+TImportSession& ImportSession() {
+  static TImportSession s = [] {
     StartFuzzSession();
     InitializeKorvanApp();
     Application->SetTitle("Korvan for CSV");
-    TSession r;
+    TImportSession r;
     char dir[] = "/tmp/korvan_fuzz_import_XXXXXX";
     if (!mkdtemp(dir)) std::abort();
     r.Dir = dir;
@@ -42,7 +42,7 @@ TSession& Session() {
   return s;
 }
 
-void Import(TSession& s, const String& name, const String& bytes) {
+void Import(TImportSession& s, const String& name, const String& bytes) {
   const String path = s.Dir + "/" + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   SetFileDialogHook([path](TOpenDialog* d) {
@@ -54,7 +54,7 @@ void Import(TSession& s, const String& name, const String& bytes) {
   SetFileDialogHook([](TOpenDialog*) { return false; });
 }
 
-void PaintAll(TSession& s) {
+void PaintAll(TImportSession& s) {
   RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   FuzzPump();
 }
@@ -63,7 +63,7 @@ void PaintAll(TSession& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 16384) return 0;
-  TSession& s = Session();
+  TImportSession& s = ImportSession();
   const uint8_t layout = data[0], pivot = data[1], split = data[2];
   const String csv(reinterpret_cast<const char*>(data + 3), size - 3);
   Import(s, "first.csv", csv);

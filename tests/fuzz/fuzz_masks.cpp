@@ -31,17 +31,17 @@ const TKey kKeys[] = {{VK_LEFT, false, false},  {VK_RIGHT, false, false}, {VK_HO
                       {VK_RIGHT, false, true},  {VK_UP, false, false},    {VK_DOWN, false, false}};
 const char* const kTexts[] = {"é", "漢", "\xff", "\xc3", "-", "/", ":", ".", "(", ")", "_", "\t"};
 
-struct TSession {
+struct TMaskSession {
   TForm* Form;
   TcxMaskEdit* Edit;
   TcxMaskEdit* Other;
 };
 
-TSession& Session() {
-  static TSession s = [] {
+TMaskSession& MaskSession() {
+  static TMaskSession s = [] {
     StartFuzzSession();
     InitializeCxMaskEdit();
-    TSession r;
+    TMaskSession r;
     r.Form = new TForm(Application);
     r.Form->SetBounds(100, 100, 300, 200);
     r.Edit = new TcxMaskEdit(r.Form);
@@ -60,7 +60,7 @@ TSession& Session() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TSession& s = Session();
+  TMaskSession& s = MaskSession();
   TFuzzInput in(data, size);
   const uint8_t flags = in.Byte();
   const String mask = in.Text('\n');

@@ -37,7 +37,7 @@ void Fail(const String& what) {
   std::abort();
 }
 
-struct TSession {
+struct TOperationSession {
   TForm* Form = nullptr;
   TcxGrid* Grid = nullptr;
   TcxGridTableView* View = nullptr;
@@ -45,12 +45,12 @@ struct TSession {
   TcxPivotGridField* PivotFields[kFields] = {};
 };
 
-TSession& Session() {
-  static TSession s = [] {
+TOperationSession& OperationSession() {
+  static TOperationSession s = [] {
     StartFuzzSession();
     InitializeCxGridTableView();
     InitializeCxCustomPivotGrid();
-    TSession r;
+    TOperationSession r;
     r.Form = new TForm(Application);
     r.Form->SetBounds(0, 0, 800, 500);
     r.Grid = new TcxGrid(r.Form);
@@ -78,7 +78,7 @@ TSession& Session() {
 
 // ---- the grid --------------------------------------------------------------------------------
 
-void CheckGrid(TSession& s, const std::vector<TRecord>& records) {
+void CheckGrid(TOperationSession& s, const std::vector<TRecord>& records) {
   FuzzPump();
   auto* dc = s.View->DataController();
   if (dc->GetRecordCount() != int(records.size())) Fail("the grid lost or gained records");
@@ -117,7 +117,7 @@ void CheckGrid(TSession& s, const std::vector<TRecord>& records) {
     Fail("the footer sum " + VarToStr(footer) + " is not " + IntToStr(sum));
 }
 
-void GridOperation(TSession& s, TFuzzInput& in, std::vector<TRecord>& records) {
+void GridOperation(TOperationSession& s, TFuzzInput& in, std::vector<TRecord>& records) {
   auto* dc = s.View->DataController();
   const uint8_t op = in.Byte();
   const int column = in.Byte() % kFields;
@@ -160,7 +160,7 @@ void GridOperation(TSession& s, TFuzzInput& in, std::vector<TRecord>& records) {
 
 // ---- the pivot grid --------------------------------------------------------------------------
 
-void CheckPivot(TSession& s, const std::vector<TRecord>& records) {
+void CheckPivot(TOperationSession& s, const std::vector<TRecord>& records) {
   s.Pivot->CheckChanges();
   TcxPivotGridField* data = nullptr;
   for (TcxPivotGridField* f : s.PivotFields)
@@ -198,7 +198,7 @@ void CheckPivot(TSession& s, const std::vector<TRecord>& records) {
   }
 }
 
-void PivotOperation(TSession& s, TFuzzInput& in) {
+void PivotOperation(TOperationSession& s, TFuzzInput& in) {
   static const TcxPivotGridFieldArea areas[] = {faRow, faColumn, faData, faFilter};
   static const TcxPivotGridSummaryType summaries[] = {stCount, stSum, stMin, stMax, stAverage};
   TcxPivotGridField* f = s.PivotFields[in.Byte() % kFields];
@@ -238,7 +238,7 @@ void PivotOperation(TSession& s, TFuzzInput& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 4096) return 0;
-  TSession& s = Session();
+  TOperationSession& s = OperationSession();
   TFuzzInput in(data, size);
   // The records: a text key of a few values, an integer key, an amount.
   std::vector<TRecord> records(in.Byte() % 30);

@@ -93,7 +93,7 @@ const String& Folder() {
   return dir;
 }
 
-double DoubleOf(TFuzzInput& in) {
+double CellDoubleOf(TFuzzInput& in) {
   static const double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(),
                                     std::numeric_limits<double>::infinity(),
                                     -std::numeric_limits<double>::infinity(),
@@ -175,11 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           p->SetCellDataWideString(c, r, UTF8Decode(TextOf(in, valid)));
           break;
         }
-        case 2: p->SetCellDataDouble(c, r, DoubleOf(in)); break;
+        case 2: p->SetCellDataDouble(c, r, CellDoubleOf(in)); break;
         case 3: p->SetCellDataInteger(c, r, Integer(in.Word32())); break;
-        case 4: p->SetCellValue(c, r, VarFromDateTime(DoubleOf(in))); break;
+        case 4: p->SetCellValue(c, r, VarFromDateTime(CellDoubleOf(in))); break;
         case 5: p->SetCellValue(c, r, VarFromCurrency(Currency::FromRaw(Int64(in.Word64())))); break;
-        case 6: p->SetCellValue(c, r, Variant(DoubleOf(in))); break;
+        case 6: p->SetCellValue(c, r, Variant(CellDoubleOf(in))); break;
         case 7: {
           TcxCacheCellStyle style = DefaultCellStyle();
           style.AlignText = Byte(in.Byte() % 3);

@@ -123,7 +123,7 @@ TEST_F(BandedControllerTest, ReadingOrderAcrossBandsAndBandRows) {
       {"a2", true, "b1 c1 a3 b2 b3"},
       {"c1", true, "a3 b2 b3"},
       {"b3", false, "b2 a3 c1 b1 a2 a1"},
-      {"", false, "c1 b1 a2 a1"},
+      {"", false, "b3 b2 a3 c1 b1 a2 a1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + (c.forward ? " forward" : " backward"));
@@ -175,10 +175,11 @@ std::string FollowSteps(const std::map<std::string, std::string>& steps, const s
   return s;
 }
 
-// Each search for the next column starts from the column it comes from: its band row and line,
-// the wrap to the next band row holding for that search only. The steps were worked out by
-// hand; the lists from every column and from the start follow them, and Tab and Shift+Tab
-// from every column go one step (or stay, with no column after it).
+// Steps of a fault: rows of different heights in two bands sent Tab round two columns for ever
+// (b0 and a1 in the first tree), and the columns of other rows were never reached. A record reads
+// as a page, every column once: band rows by the line they start at, then by band. The steps
+// were worked out by hand; the lists from every column and from the start follow them, and Tab
+// and Shift+Tab from every column go one step (or stay, with no column after it).
 TEST_F(BandedControllerTest, ReadingOrderOfBandTrees) {
   struct Case {
     const char* tree;
@@ -186,12 +187,14 @@ TEST_F(BandedControllerTest, ReadingOrderOfBandTrees) {
     const char* backward;
   };
   const Case cases[] = {
-      // The wrap from b0 to a1 does not carry on to b1: a1 reads on from line 1, in b0.
-      {"A{a0|a1} B{b0*2|b1}", "^>a0 a0>b0 b0>a1 a1>b0 b1>.", "^>b1 b1>b0 b0>a0 a0>. a1>b0"},
-      // A row from line 2 reads on in the row of the next band that holds line 2; a band
-      // without the line (or the row, after a wrap) is passed over.
-      {"A{a0*2|a1} B{b0|b1|b2} C{c0}", "^>a0 a0>b0 b0>c0 c0>a1 a1>b2 b1>b2 b2>.",
-       "^>c0 c0>b0 b0>a0 a0>. a1>c0 b1>a0 b2>a1"},
+      {"A{a0|a1} B{b0*2|b1}", "^>a0 a0>b0 b0>a1 a1>b1 b1>.", "^>b1 b1>a1 a1>b0 b0>a0 a0>."},
+      // A row from line 2 reads on in the row of the next band from line 2; rows from line 1 come
+      // before it.
+      {"A{a0*2|a1} B{b0|b1|b2} C{c0}", "^>a0 a0>b0 b0>c0 c0>b1 b1>a1 a1>b2 b2>.",
+       "^>b2 b2>a1 a1>b1 b1>c0 c0>b0 b0>a0 a0>."},
+      // Rows of 2 and 5 lines beside rows of 3 lines and 1.
+      {"A{a0*2,a1|a2*5} B{b0*3|b1,b2}", "^>a0 a0>a1 a1>b0 b0>a2 a2>b1 b1>b2 b2>.",
+       "^>b2 b2>b1 b1>a2 a2>b0 b0>a1 a1>a0 a0>."},
       // Child bands read as bottom bands, several columns to a row.
       {"P(A{a0,a1} B{b0|b1,b2}) C{c0|c1}", "^>a0 a0>a1 a1>b0 b0>c0 c0>b1 b1>b2 b2>c1 c1>.",
        "^>c1 c1>b2 b2>b1 b1>c0 c0>b0 b0>a1 a1>a0 a0>."},
@@ -216,6 +219,48 @@ TEST_F(BandedControllerTest, ReadingOrderOfBandTrees) {
   }
 }
 
+// Tab from the first column of a record reaches every column once, then the next record (cell
+// select, FocusCellOnTab and FocusCellOnCycle on); Shift+Tab from there goes the same way back.
+TEST_F(BandedControllerTest, TabReachesEveryColumnThenTheNextRecord) {
+  struct Case {
+    const char* tree;
+    const char* walk;  // from the first column of record 0, Tab after Tab
+  };
+  const Case cases[] = {
+      {"A{a0*2,a1|a2*5} B{b0*3|b1,b2}", "0:a1 0:b0 0:a2 0:b1 0:b2 1:a0"},
+      {"A{a0|a1} B{b0*2|b1}", "0:b0 0:a1 0:b1 1:a0"},
+      {"A{a0*2|a1} B{b0|b1|b2} C{c0}", "0:b0 0:c0 0:b1 0:a1 0:b2 1:a0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    MakeForm();
+    BandTreeBuilder(*this, c.tree);
+    view_->GetOptionsBehavior()->SetFocusCellOnTab(true);
+    view_->GetOptionsBehavior()->SetFocusCellOnCycle(true);
+    view_->GetOptionsSelection()->SetCellSelect(true);
+    Fill(2);
+    Show();
+    view_->GetController()->FocusRowAtIndex(0);
+    view_->GetController()->SetFocusedItem(Column("a0"));
+    std::vector<std::string> stops{"0:a0"};
+    std::istringstream in(c.walk);
+    for (std::string stop; in >> stop;) stops.push_back(stop);
+    std::string walk, back;
+    for (size_t i = 1; i < stops.size(); ++i) {
+      Tab(true);
+      walk += (walk.empty() ? "" : " ") + Focus();
+    }
+    EXPECT_EQ(walk, c.walk);
+    std::string expected;
+    for (size_t i = stops.size() - 1; i-- > 0;) {
+      Tab(false);
+      back += (back.empty() ? "" : " ") + Focus();
+      expected += (expected.empty() ? "" : " ") + stops[i];
+    }
+    EXPECT_EQ(back, expected) << "Shift+Tab";
+  }
+}
+
 // Tab and Shift+Tab pass over columns that cannot take the focus, and find none where the
 // reading order has none that can.
 TEST_F(BandedControllerTest, TabPassesOverColumnsThatCannotTakeTheFocus) {
@@ -226,7 +271,8 @@ TEST_F(BandedControllerTest, TabPassesOverColumnsThatCannotTakeTheFocus) {
     const char* focused;
   };
   const Case cases[] = {
-      {"A{a0|!a1} B{b0*2|b1}", "b0", true, "b0"},
+      {"A{a0|!a1} B{b0*2|b1}", "b0", true, "b1"},
+      {"A{a0|!a1} B{b0*2|!b1}", "b0", true, "b0"},
       {"A{a0|!a1} B{b0*2|b1}", "a0", true, "b0"},
       {"A{a0|!a1} B{b0*2|b1}", "b1", false, "b0"},
       {"A{a0*2|a1} B{!b0|b1|b2} C{c0}", "a0", true, "c0"},

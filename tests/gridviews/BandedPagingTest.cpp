@@ -174,6 +174,39 @@ TEST_F(BandedPagingTest, DownToAPartlyShownRecordThenPageDownAndUp) {
   EXPECT_EQ(State(), "focus 4 top 4");
 }
 
+// Steps of a fault: records 4, 5 or 7 lines high in a grid whose headers leave the rows no
+// height (130-190 pixels), record 0 focused: Down focused record 1 but showed record 2 on top
+// (a page that showed no record took the top past the record). Down and Up from the first, a
+// middle and the last records, with rows of no height, of part of a record and of a few, stand
+// where the model's rule for a focused record made visible says (the page ending at the record
+// holds the record, and no more records than there are above it).
+TEST_F(BandedPagingTest, DownAndUpAtGridHeights) {
+  for (const Integer lines : {1, 4, 5, 7}) {
+    for (Integer whole = 0; whole <= 2; ++whole) {
+      for (const Integer rest : {-7, -1, 0, 1, 13}) {
+        MakeForm();
+        ShowLines(lines, 6);
+        FitRows(whole, rest);
+        for (const Integer from : {0, 1, 5}) {
+          for (const bool down : {true, false}) {
+            SCOPED_TRACE(testing::Message() << lines << " lines, " << whole << " records + " << rest << " px, from "
+                                            << from << (down ? ", Down" : ", Up"));
+            TPagingModel model{6, Fit()};
+            Controller()->SetTopRecordIndexChecked(0);
+            FocusRow(from);
+            model.FocusRow(from);
+            ASSERT_EQ(State(), State(model));
+            S().PressKey(down ? VK_DOWN : VK_UP);
+            Pump();
+            model.FocusRow(std::clamp<Integer>(from + (down ? 1 : -1), 0, 5));
+            EXPECT_EQ(State(), State(model));
+          }
+        }
+      }
+    }
+  }
+}
+
 // Random band trees, parts and heights: after every step the view stands where the model of the
 // paging rule says, the focused record shown whole, PageDown never moving up and PageUp never
 // down. KORVAN_SEQUENCE_SEED, _COUNT and _STEPS run others.

@@ -126,6 +126,23 @@ TEST_F(TableFootersFixture, FooterCellsWithAndWithoutSummaries) {
   EXPECT_GT(v->GetColumn(2)->Width(), 80);
 }
 
+// A column with a footer total bound again to the field another column shows sums that field's
+// total, at once and once laid out (it kept the old field's total, which went to print and export
+// too).
+TEST_F(TableFootersFixture, AColumnBoundToAnotherFieldShowsThatFieldsTotal) {
+  TcxGridDBTableView* v = Shown();
+  v->GetOptionsView()->SetFooter(true);
+  v->GetColumn(1)->Summary()->SetFooterKind(skSum);
+  Relayout(v);
+  TcxDataSummary* summary = v->DataController()->Summary();
+  auto text = [&] { return static_cast<TcxGridFooterCellViewInfo*>(Footer(v)->GetItemViewInfo(1))->GetText(); };
+  ASSERT_NE(text(), "10.00");
+  static_cast<TcxGridItemDBDataBinding*>(v->GetColumn(1)->DataBinding())->SetFieldName("Amount");
+  EXPECT_EQ(summary->FooterSummaryValueAt(0).AsInteger(), 10);
+  Relayout(v);
+  EXPECT_EQ(text(), "10.00");
+}
+
 TEST_F(TableFootersFixture, FooterAutoHeightWrapsLongSummaries) {
   TcxGridDBTableView* v = Shown();
   v->GetOptionsView()->SetFooter(true);

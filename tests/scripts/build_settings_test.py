@@ -20,11 +20,11 @@ CASES = [
 
 
 # (the settings in the environment; the build directory; options that must be among the first
-# configure's; options that must not). Warnings are errors only when asked; scripts/test.sh's GCC
-# build is kept for its warnings; the quick build compiles with clang (installed here, as the
+# configure's; options that must not). Warnings are errors only when asked; scripts/gcc-check.sh's
+# GCC build is kept for its warnings; the quick build compiles with clang (installed here, as the
 # checked build needs it) unless a compiler is asked for.
 SETTINGS = [
-    ({}, "build", ["-DCMAKE_CXX_COMPILER=clang++", "-DKORVAN_GCC_CHECK=OFF"],
+    ({}, "build", ["-DCMAKE_CXX_COMPILER=clang++"],
      ["-DKORVAN_WERROR=ON", "-DKORVAN_WERROR=OFF", "-DKORVAN_GCC_WARNINGS=ON"]),
     # A compiler asked for is the quick build's; a developer's build (the benchmarks') keeps the default.
     ({"CC": "gcc", "CXX": "g++"}, "build", [], ["-DCMAKE_CXX_COMPILER=clang++"]),
@@ -32,13 +32,11 @@ SETTINGS = [
     ({"KORVAN_SANITIZE": "1"}, "build-asan", ["-DCMAKE_CXX_COMPILER=clang++", "-DKORVAN_SANITIZE=ON"], []),
     ({"KORVAN_WERROR": "1"}, "build", ["-DKORVAN_WERROR=ON"], ["-DKORVAN_WERROR=OFF"]),
     ({"KORVAN_WERROR": "0", "KORVAN_SANITIZE": "1"}, "build-asan", ["-DKORVAN_WERROR=OFF"], ["-DKORVAN_WERROR=ON"]),
-    ({"KORVAN_PACKAGE_BUILD": "/x/build-gcc"}, "build", ["-DKORVAN_PACKAGE_BUILD=/x/build-gcc"],
-     ["-DKORVAN_GCC_WARNINGS=ON"]),
     ({"KORVAN_GCC_WARNINGS": "1", "BUILD_DIR": "build-gcc", "CC": "gcc", "CXX": "g++"}, "build-gcc",
      ["-DKORVAN_GCC_WARNINGS=ON"], ["-DCMAKE_CXX_COMPILER=clang++"]),
 ]
 SETTING_NAMES = ["CC", "CXX", "BUILD_DIR", "KORVAN_DEV", "KORVAN_SANITIZE", "KORVAN_WERROR",
-                 "KORVAN_GCC_WARNINGS", "KORVAN_PACKAGE_BUILD", "KORVAN_BENCH"]
+                 "KORVAN_GCC_WARNINGS", "KORVAN_BENCH"]
 
 
 class BuildOptions(unittest.TestCase):

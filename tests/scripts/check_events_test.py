@@ -71,6 +71,7 @@ NOT_EVENTS = {
     "korvan::(anonymous)::g_fileHook": "the file dialog a test answers",
     "korvan::(anonymous)::Hook::hook": "the opener a test puts in place of the desktop's",
     "korvan::(anonymous)::CsvReadHook::hook": "a test's look at a file as it is read",
+    "korvan::TCsvReadSystem::Read": "the system's read a test plays a file with",
     "korvan::WindowOwnerResolver": "the container unit's answer of what window owns a popup",
     "korvan::(anonymous)::filterTextHook": "the program's translation of the filter's captions",
     "korvan::(anonymous)::TcxExportState::getResString": "the program's translation of export texts",

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The plant lists of tests/mutations: each reads, and each plant's text stands exactly once in its
-file, so a change of the code a plant names fails here until the plant follows it."""
+"""The plant lists of tests/mutations: each reads, each plant's text stands exactly once in its
+file, so a change of the code a plant names fails here until the plant follows it, and
+tests/README.md names every list."""
 import importlib.util
 import re
 import unittest
@@ -25,6 +26,14 @@ class RepositoryPlantsTest(unittest.TestCase):
                 self.assertNotEqual(p.find, p.replace)
                 re.compile(p.tests)
                 self.assertTrue(p.why.strip())
+
+    def test_the_readme_names_every_list(self):
+        text = (ROOT / "tests" / "README.md").read_text(encoding="utf-8")
+        start = text.index("every `tests/mutations/*.plants`")
+        lists = text[start:text.index("`script_mutation_lists` checks", start)]
+        for path in sorted((ROOT / "tests" / "mutations").glob("*.plants")):
+            with self.subTest(list=path.name):
+                self.assertIn(f"`{path.stem}`", lists, "say in tests/README.md what the list holds")
 
 
 if __name__ == "__main__":

@@ -59,9 +59,10 @@ bool GrabXKeyboard(SDL_Window* window);
 // Lets go of a keyboard grabbed through any window of the display the window is on.
 void UngrabXKeyboard(SDL_Window* window);
 
-// Whether the keyboard goes to no window of the display that the window is on (the X input
-// focus is None, or follows the pointer); false for another video driver.
-bool KeyboardGoesNowhere(SDL_Window* window);
+// The X window that has the keyboard on the display that the window is on; 0 when it goes to no
+// window (the X input focus is None, the root window, or follows the pointer) or for another video
+// driver.
+unsigned long XKeyboardWindow(SDL_Window* window);
 
 // Raises the window in the X stacking order without activating it.
 void RaiseXWindow(SDL_Window* window);

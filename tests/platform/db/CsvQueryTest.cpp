@@ -5,28 +5,36 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "db/ADODB.h"
 #include "db/CsvReader.h"
+#include "db/CsvReaderInternal.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
@@ -959,12 +967,13 @@ TEST(CsvReader, AFileCutOrSavedAnewAfterTheFirstMiBIsRefused) {
 // beginning, each slice of the records and each slice of the records read again for columns
 // that turned to text late; after the whole-file road's read), with a record limit and
 // without: changed before the read, the file as it is; a new file renamed over it, the file as
-// it was; any other change, the error, a file grown by appended records included, a file saved
+// it was; any other change, the error, a file grown by appended records included (also with
+// the time it had), a file saved
 // anew longer with the time it had, a file saved anew at its size with the modification time
-// it had (a save in place that sets the time back) and a file cut short and put back so (its
-// size and time as they were), also before a read reached the cut: the change time, which no
-// program sets back, tells them; and a file whose name was removed (its change time moved with
-// the link) saved anew longer so, or at its size within the second of its time.
+// it had (a save in place that sets the time back), also while a link to it is made, and a file
+// whose name was removed saved anew longer so, or at its size within the second of its time. A
+// file cut short and put back so (its size and time as they were) is refused when a read met
+// the cut, and read as it was when none did: every byte read is the file's.
 TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
   // Column v turns to text late, read again; a Shift-JIS name in the last record hands the read
   // to the whole-file road.
@@ -981,7 +990,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
     bool readsAgain;  // in slices, with no limit or one past record 30: the records are read again
   } files[] = {{"UTF-8", version("old", "plain"), version("new", "plain"), true},
                {"Shift-JIS at the end", version("old", sjisName), version("new", sjisName), false}};
-  enum TOutcome { AsItWas, AsItIs, Refused };
+  // RefusedAtTheCut: refused when the read after the change meets the cut short file's end,
+  // else as it was.
+  enum TOutcome { AsItWas, AsItIs, Refused, RefusedAtTheCut };
   const String refused = "error: The file 'changing.csv' changed while it was read";
   TempFolder dir;
   const String path = dir.Path() + "/changing.csv";
@@ -991,6 +1002,12 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
     using TChange = std::function<void()>;
     const std::size_t cutSize = file.old.size() / 2 + 3;
     const TChange cut = [&] { SaveInPlace(path, file.old.substr(0, cutSize)); };
+    // A hard link to the file made (a link left by a change before is removed first) or removed.
+    const TChange unlink = [&] { std::remove((path + ".link").c_str()); };
+    const TChange link = [&] {
+      unlink();
+      ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+    };
     const struct {
       const char* name;
       TChange change, after;  // after: at the next point
@@ -998,6 +1015,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
     } changes[] = {
         {"cut short", cut, nullptr, AsItIs, Refused},
         {"grown", [&] { SaveInPlace(path, file.old + "90,appended,old\n91,appended,old\n"); }, nullptr, AsItIs, Refused},
+        // Every byte read is still the file's; the size tells, also where a limit ends the read.
+        {"grown, its time kept", [&] { SaveInPlace(path, file.old + "90,appended,old\n", &written.st_mtim); }, nullptr,
+         AsItIs, Refused},
         {"saved anew", [&] { SaveInPlace(path, file.next); }, nullptr, AsItIs, Refused},
         {"saved anew, no text", [&] { SaveInPlace(path, String(file.old.size(), '\0')); }, nullptr, AsItIs, Refused},
         // As a copy that keeps the time does (cp -p, touch -r): the size and the change time tell.
@@ -1005,6 +1025,22 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
          nullptr, AsItIs, Refused},
         {"saved anew, its time set back", [&] { SaveInPlace(path, file.next, &written.st_mtim); }, nullptr, AsItIs,
          Refused},
+        // The links changed, so did the change time; the bytes read again tell.
+        {"saved anew, its time set back, while a link is made",
+         [&] {
+           link();
+           SaveInPlace(path, file.next, &written.st_mtim);
+         },
+         unlink, AsItIs, Refused},
+        // No byte changes: the change time moves with the links alone.
+        {"renamed and renamed back",
+         [&] {
+           ASSERT_EQ(std::rename(path.c_str(), (path + ".old").c_str()), 0);
+           ASSERT_EQ(std::rename((path + ".old").c_str(), path.c_str()), 0);
+         },
+         nullptr, AsItIs, AsItWas},
+        {"a link made", link, nullptr, AsItIs, AsItWas},
+        {"a link made and removed", link, unlink, AsItIs, AsItWas},
         // Its links changed, so is its change time: the size tells.
         {"its name removed, saved anew longer, its time set back",
          [&] { SaveInPlace(path, file.next + "90,added,new\n", &written.st_mtim, true); }, nullptr, AsItIs, Refused},
@@ -1018,7 +1054,7 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
          nullptr, AsItIs, Refused},
         {"replaced under its name", [&] { ReplaceUnderItsName(path, file.next); }, nullptr, AsItIs, AsItWas},
         {"cut short, put back within a tick", cut, [&] { SaveInPlace(path, file.old, &written.st_mtim); }, Refused,
-         Refused},
+         RefusedAtTheCut},
     };
     for (int64_t limit : {int64_t(-1), int64_t(20), int64_t(35)}) {
       for (std::size_t slice : {std::size_t(64), std::size_t(0)}) {
@@ -1053,7 +1089,9 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
               if (seen == k + 1 && change.after) change.after();
               ++seen;
             });
-            const TOutcome expected = k == 0 ? change.opening : change.later;
+            TOutcome expected = k == 0 ? change.opening : change.later;
+            if (expected == RefusedAtTheCut)
+              expected = k + 1 < points.size() && points[k + 1].Offset <= cutSize ? AsItWas : Refused;
             EXPECT_EQ(ReadOutcome(path, options), expected == AsItIs ? asItIs : expected == AsItWas ? asItWas : refused);
             EXPECT_GT(seen, k);
           }
@@ -1061,6 +1099,45 @@ TEST(CsvReader, AFileChangedWhileItIsReadGivesNoRecordItDidNotHold) {
       }
     }
   }
+}
+
+// The hash by which bytes read are compared with a read of them again (a file whose change
+// time moved while it was read): with the processor's vector instructions and without them it
+// is the same, and bytes that differ from others of the same size anywhere hash otherwise: a
+// byte changed at the start, in the middle, at the end (among the last bytes, fewer than a
+// stripe of 64), two stripes swapped within a block of 16 and across blocks (two records of the
+// same length exchanged), and a zero byte appended.
+TEST(CsvReader, TheReadHashTellsBytesThatDifferAnywhere) {
+  String bytes((1u << 20) + 100, '\0');
+  uint64_t seed = 7;
+  for (char& c : bytes) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    c = char(seed >> 56);
+  }
+  auto hashes = [](const String& s) {
+    const uint64_t vector = HashRead(s), plain = HashRead(s, false);
+    EXPECT_EQ(vector, plain) << s.size() << " bytes";
+    return vector;
+  };
+  auto swapped = [](String s, std::size_t a, std::size_t b) {
+    for (std::size_t i = 0; i < 64; ++i) std::swap(s[64 * a + i], s[64 * b + i]);
+    return s;
+  };
+  for (const std::size_t size : {std::size_t(1), std::size_t(63), std::size_t(64), std::size_t(100), std::size_t(1024),
+                                 std::size_t(17 * 64 + 5), std::size_t(1) << 20, bytes.size()}) {
+    SCOPED_TRACE(testing::Message() << size << " bytes");
+    const String original = bytes.substr(0, size);
+    const uint64_t hash = hashes(original);
+    std::vector<String> others{original + '\0'};
+    for (const std::size_t at : {std::size_t(0), size / 2, size - 1}) {
+      others.push_back(original);
+      others.back()[at] = char(others.back()[at] + 1);
+    }
+    if (size >= 2 * 64) others.push_back(swapped(original, 0, 1));
+    if (size >= 17 * 64) others.push_back(swapped(original, 0, 16));
+    for (const String& other : others) EXPECT_NE(hashes(other), hash);
+  }
+  hashes(String());
 }
 
 // Steps of a fault: files whose size the system gives wrongly, opened through a name ending
@@ -1094,16 +1171,51 @@ TEST(CsvReader, FilesTheSystemSizesWronglyAreReadToTheirEnd) {
   }
 }
 
-// Steps of a fault: a file of NUL bytes was read whole before it was refused as no text file,
-// which its first bytes decide (1 GiB: read into 1 GiB of memory for half a minute). A file
-// whose first MiB holds a NUL among the records it keeps is refused having read no more; a NUL
-// after the records a limit keeps changes nothing of them. Sparse files of 4 GiB, and a file of
-// /proc that the system sizes 0 and that reads on for far longer; the bytes read counted
+// A process of its own whose environment is `strings`, for as long as this stands: the file of
+// /proc that shows them (the system sizes it 0) reads as the strings, each ended by a NUL.
+class TProcessWithEnvironment {
+ public:
+  explicit TProcessWithEnvironment(const std::vector<String>& strings) {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    input_ = fds[1];
+    // `cat` reads the pipe until it is closed; it is started when posix_spawn returns.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    std::vector<char*> env;
+    for (const String& s : strings) env.push_back(const_cast<char*>(s.c_str()));
+    env.push_back(nullptr);
+    char cat[] = "cat";
+    char* argv[] = {cat, nullptr};
+    EXPECT_EQ(::posix_spawnp(&pid_, "cat", &actions, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+  }
+  ~TProcessWithEnvironment() {
+    ::close(input_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  String EnvironmentFile() const { return "/proc/" + std::to_string(pid_) + "/environ"; }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
+
+// Steps of faults: a file of NUL bytes was read whole before it was refused as no text file,
+// which its first bytes decide (1 GiB: read into 1 GiB of memory for half a minute), and so was
+// a file of records followed by zeros (2 GiB: read whole for five minutes; with a limit beyond
+// its records, read until the memory ran out). A file is refused at the first NUL among the
+// records it keeps, wherever it lies, having read no further than the MiB that holds it; a NUL
+// after the records a limit keeps changes nothing of them. Sparse files, and files of /proc that
+// the system sizes 0 and that read on for longer: one whose first byte is a NUL, and another
+// process's environment, whose first NUL lies past the first 4 KiB; the bytes read counted
 // through the read hook.
 TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
   TempFolder dir;
-  const uint64_t size = uint64_t(4) << 30;
-  auto sparse = [&](const char* name, const String& start) {
+  auto sparse = [&](const char* name, const String& start, uint64_t size = uint64_t(4) << 30) {
     const String path = dir.Path() + "/" + name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     EXPECT_GE(fd, 0);
@@ -1114,21 +1226,38 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
   };
   const String zeros = sparse("zeros.csv", ""), records = sparse("records.csv", "id,name\n1,a\n2,b\n");
   const String marked = sparse("marked.csv", "\xEF\xBB\xBF" "id,name\n1,a\n");
+  // 1.5 MiB of records, then zeros to 64 MiB.
+  String many = "id,name\n";
+  for (int i = 0; many.size() < (3u << 19); ++i) many += std::to_string(i) + ",name " + std::to_string(i % 97) + "\n";
+  const String thenZeros = sparse("then-zeros.csv", many, uint64_t(64) << 20);
   const String pages = dir.Path() + "/pagemap.csv";
   ASSERT_EQ(::symlink("/proc/self/pagemap", pages.c_str()), 0);
+  // A text of 8 KiB, then 1.2 MiB of other strings.
+  std::vector<String> strings{"id,name\n1," + String(8000, 'a') + "\n2,b"};
+  for (int i = 0; i < 12; ++i) strings.push_back(String(100 << 10, 'x'));
+  TProcessWithEnvironment process(strings);
+  const String environment = dir.Path() + "/environ.csv";
+  ASSERT_EQ(::symlink(process.EnvironmentFile().c_str(), environment.c_str()), 0);
+  const uint64_t MiB = uint64_t(1) << 20;
   const struct {
     const String& path;
     int64_t limit;
-    const char* outcome;
+    const char* outcome;  // empty: as the text of the first string of the environment gives it
+    uint64_t readsAtMost;  // bytes into the file
   } cases[] = {
-      {zeros, -1, "error: The file 'zeros.csv' is not a text file"},
-      {zeros, 100, "error: The file 'zeros.csv' is not a text file"},
-      {records, -1, "error: The file 'records.csv' is not a text file"},
-      {records, 3, "error: The file 'records.csv' is not a text file"},
-      {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n"},
-      {marked, -1, "error: The file 'marked.csv' is not a text file"},
-      {pages, -1, "error: The file 'pagemap.csv' is not a text file"},
-      {pages, 5, "error: The file 'pagemap.csv' is not a text file"},
+      {zeros, -1, "error: The file 'zeros.csv' is not a text file", MiB},
+      {zeros, 100, "error: The file 'zeros.csv' is not a text file", MiB},
+      {records, -1, "error: The file 'records.csv' is not a text file", MiB},
+      {records, 3, "error: The file 'records.csv' is not a text file", MiB},
+      {records, 2, "UTF-8 2\nid:0:1|1,2,\nname:3:1|[a],[b],\n", MiB},
+      {marked, -1, "error: The file 'marked.csv' is not a text file", MiB},
+      {thenZeros, -1, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
+      {thenZeros, 50000000, "error: The file 'then-zeros.csv' is not a text file", 2 * MiB},
+      {thenZeros, 2, "UTF-8 2\nid:0:1|0,1,\nname:3:6|[name 0],[name 1],\n", MiB},
+      {pages, -1, "error: The file 'pagemap.csv' is not a text file", MiB},
+      {pages, 5, "error: The file 'pagemap.csv' is not a text file", MiB},
+      {environment, -1, "error: The file 'environ.csv' is not a text file", MiB},
+      {environment, 1, "", MiB},  // the first string's first record
   };
   // A read that goes on past 16 MiB is stopped there (as a read that fails), so a reader that
   // reads on does not fill the memory with the file of /proc.
@@ -1149,8 +1278,104 @@ TEST(CsvReader, ANulInTheFirstBytesRefusesTheFileBeforeItIsReadWhole) {
     } catch (const std::runtime_error& e) {
       outcome = e.what();
     }
-    EXPECT_EQ(outcome, c.outcome);
-    EXPECT_LE(furthest, uint64_t(1) << 20);
+    EXPECT_EQ(outcome, *c.outcome ? String(c.outcome) : WholeOutcome(strings[0], options));
+    EXPECT_LE(furthest, c.readsAtMost);
+  }
+}
+
+// Steps of a fault: a file the system sizes 0 whose reads never end or wait for more (a kernel
+// log, a tracing file system's pipe, a user-space file system's stream) hung the import. Such a
+// file is read without waiting, within a bound of bytes and of time, and refused past them with
+// a message that says so; a record limit ends the read once its records are read, and a NUL
+// ends it where it lies. No file of the system plays these on demand: the reader's read stands
+// in for them, over an empty file (size 0) on disk, and each read runs under a time limit.
+TEST(CsvReader, AFileThatDoesNotEndIsRefused) {
+  TempFolder dir;
+  dir.Write("endless.csv", "");
+  const String path = dir.Path() + "/endless.csv";
+  struct stat file {};
+  ASSERT_EQ(::stat(path.c_str(), &file), 0);
+  const String records = "id,name\n" + Repeat("1,a\n", 1000);
+  const uint64_t MiB = uint64_t(1) << 20, endsAt = 64 * MiB;
+  enum TStream {
+    Endless,     // records without end, as many as each read asks for
+    Trickling,   // the same, a byte a read
+    Waiting,     // nothing to read: a read waits, or would wait
+    NulPastMiB,  // records, a NUL 1.5 MiB in, then records without end
+  };
+  // The stand-in's streams end at 64 MiB, and when the test gives up on a read; until then a
+  // read that waits waits for that.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool givenUp = false;
+  TStream stream = Endless;
+  TCsvReadSystem& system = CsvReadSystem();
+  const TCsvReadSystem before = system;
+  Finally putBack{[&] { system = before; }};
+  system.Read = [&](int fd, void* to, std::size_t count) -> ssize_t {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_ino != file.st_ino || st.st_dev != file.st_dev) return ::read(fd, to, count);
+    if (stream == Waiting) {
+      if (::fcntl(fd, F_GETFL) & O_NONBLOCK) {
+        errno = EAGAIN;
+        return -1;
+      }
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return givenUp; });
+      return 0;
+    }
+    const uint64_t at = uint64_t(::lseek(fd, 0, SEEK_CUR));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (givenUp || at >= endsAt) return 0;
+    }
+    std::size_t n = std::min<uint64_t>(stream == Trickling ? 1 : count, endsAt - at);
+    char* out = static_cast<char*>(to);
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = stream == NulPastMiB && at + i == 3 * MiB / 2 ? '\0' : records[std::size_t((at + i) % records.size())];
+    ::lseek(fd, off_t(n), SEEK_CUR);
+    return ssize_t(n);
+  };
+  uint64_t furthest = 0;
+  SetCsvReadHook([&](const String&, const TCsvReadPoint& at) { furthest = std::max(furthest, at.Offset); });
+  Finally unhook{[] { SetCsvReadHook(nullptr); }};
+  const String notText = "error: The file 'endless.csv' is not a text file";
+  const struct {
+    TStream stream;
+    int64_t limit;
+    uint64_t mostBytes;
+    std::chrono::milliseconds longest;
+    String outcome;        // empty: the records the limit keeps
+    uint64_t readsAtMost;  // bytes into the file
+  } cases[] = {
+      {Endless, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads went on past 8 MiB",
+       16 * MiB},
+      {Endless, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+      {Trickling, -1, 1024 * MiB, std::chrono::milliseconds(200),
+       "error: The file 'endless.csv' does not end: its reads went on for more than 0.2 seconds", 8 * MiB},
+      {Waiting, -1, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
+      {Waiting, 3, 8 * MiB, std::chrono::minutes(10), "error: The file 'endless.csv' does not end: its reads wait for more to come", 0},
+      {NulPastMiB, -1, 8 * MiB, std::chrono::minutes(10), notText, 2 * MiB},
+      {NulPastMiB, 3, 8 * MiB, std::chrono::minutes(10), "", MiB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stream " << c.stream << ", limit " << c.limit);
+    stream = c.stream;
+    givenUp = false;
+    furthest = 0;
+    system.MostBytesToEnd = c.mostBytes;
+    system.LongestToEnd = c.longest;
+    TCsvOptions options;
+    options.MaxRecords = c.limit;
+    auto outcome = std::async(std::launch::async, [&] { return ReadOutcome(path, options); });
+    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read did not end";
+      std::lock_guard<std::mutex> lock(mutex);
+      givenUp = true;
+      changed.notify_all();
+    }
+    EXPECT_EQ(outcome.get(), c.outcome.empty() ? WholeOutcome(records, options) : c.outcome);
+    EXPECT_LE(furthest, c.readsAtMost);
   }
 }
 

@@ -1,6 +1,6 @@
 // The SDL2 backend on a desktop, driven by real input from xdotool: a click that comes while
 // the program is still busy showing a window reaches it; a popup holding the keyboard lets go of
-// it when destroyed with its drawing off; the display's error answer to an event sent to a
+// it when destroyed with its drawing off, and while another program has the keyboard; the display's error answer to an event sent to a
 // window of the backend's that is gone (SDL2 wakes a waiting thread so) never ends the program,
 // for every backend the program makes, nor do the errors about a window that another client
 // destroys while the library draws it; the program's own errors reach its own handler before,
@@ -143,6 +143,65 @@ TEST(SdlBackendInput, DISABLED_APopupDestroyedWhileItsDrawingIsOffLetsGoOfTheKey
   EXPECT_TRUE(desktopcheck::RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); }))
       << "the keyboard stayed held";
   onPress = onKey = nullptr;
+  DestroyWindow(main);
+  SetBackend(nullptr);
+}
+
+// A hold lasts only while the program is active: once another program has the keyboard, another
+// client can grab it (a window manager's keys work) though the popup is still open; once the
+// program has it back, the popup holds it again.
+TEST(SdlBackendInput, DISABLED_AHoldLetsGoOfTheKeyboardWhileAnotherProgramHasIt) {
+  InitializeForms();
+  TSdlBackend backend;
+  SetBackend(&backend);
+  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
+  desktopcheck::Sync();
+  const unsigned long mainId = desktopcheck::XWindowTitled("Main");
+  desktopcheck::TOtherProgramWindow other;
+  desktopcheck::FocusFromAnotherClient(mainId);
+  ASSERT_TRUE(desktopcheck::RunUntil([&] { return GetForegroundWindow() == main; }));
+  HWND popup = MakeWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, "", {100, 200, 300, 300}, main);
+  ShowWindow(popup, SW_SHOWNA);
+  HoldKeyboard(popup);
+  SetCapture(popup);  // (as a menu has the mouse)
+  EXPECT_TRUE(desktopcheck::RunUntil([] { return desktopcheck::KeyboardHeldByAClient(); })) << "not held while open";
+  desktopcheck::FocusFromAnotherClient(other.Id());
+  EXPECT_TRUE(desktopcheck::RunUntil([] { return !GetForegroundWindow() && !desktopcheck::KeyboardHeldByAClient(); }))
+      << "held while another program has the keyboard";
+  EXPECT_EQ(GetKeyboardHolder(), popup);
+  desktopcheck::FocusFromAnotherClient(mainId);
+  EXPECT_TRUE(desktopcheck::RunUntil([&] { return GetForegroundWindow() == main && desktopcheck::KeyboardHeldByAClient(); }))
+      << "not held again once the program is active again";
+  DestroyWindow(popup);
+  EXPECT_TRUE(desktopcheck::RunUntil([] { return !desktopcheck::KeyboardHeldByAClient(); })) << "held after the popup";
+  DestroyWindow(main);
+  SetBackend(nullptr);
+}
+
+// A popup that must not activate, given the keyboard, hands it back to the active window; but
+// once another program has taken it (before the program read of the popup's turn), it stays
+// with that program, which is then the active one: the program takes nothing back.
+TEST(SdlBackendInput, DISABLED_APopupHandsTheKeyboardBackOnlyWhileNoOtherProgramTookIt) {
+  InitializeForms();
+  TSdlBackend backend;
+  SetBackend(&backend);
+  HWND main = MakeWindow(0, WS_POPUP | WS_VISIBLE, "Main", {40, 40, 440, 340}, nullptr);
+  HWND popup = MakeWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, "Popup", {100, 200, 300, 300}, main);
+  ShowWindow(popup, SW_SHOWNA);
+  desktopcheck::Sync();
+  const unsigned long mainId = desktopcheck::XWindowTitled("Main"), popupId = desktopcheck::XWindowTitled("Popup");
+  desktopcheck::TOtherProgramWindow other;
+  desktopcheck::FocusFromAnotherClient(mainId);
+  ASSERT_TRUE(desktopcheck::RunUntil([&] { return GetForegroundWindow() == main; }));
+  desktopcheck::FocusFromAnotherClient(popupId);
+  EXPECT_TRUE(desktopcheck::RunUntil([&] { return desktopcheck::KeyboardWindow() == mainId && GetForegroundWindow() == main; }))
+      << "the popup kept the keyboard";
+  // The popup's turn and the other program's come before the program reads either.
+  desktopcheck::FocusFromAnotherClient(popupId);
+  desktopcheck::FocusFromAnotherClient(other.Id());
+  EXPECT_TRUE(desktopcheck::RunUntil([] { return !GetForegroundWindow(); })) << "the program stayed active";
+  EXPECT_EQ(desktopcheck::KeyboardWindow(), other.Id()) << "the program took the keyboard back";
+  DestroyWindow(popup);
   DestroyWindow(main);
   SetBackend(nullptr);
 }

@@ -1,5 +1,5 @@
 // A popup that holds the keyboard (a close asked of another window closes it instead, and
-// nothing else), and modal windows (marked for the window system while their owner is disabled,
+// nothing else; the window system moving or hiding the main window closes it), and modal windows (marked for the window system while their owner is disabled,
 // activated in their owner's place).
 #include "tests/platform/user/UserTestSupport.h"
 
@@ -81,6 +81,45 @@ TEST_F(PopupHold, ACloseAskedOfAWindowClosesThePopupInstead) {
   EXPECT_FALSE(IsWindow(top));
 }
 
+// The window system moving, sizing, minimizing or unmapping the main window closes every popup
+// holding the keyboard (each gets WM_NATIVECLOSE); reports that change nothing, and the popup's
+// own moves and sizes, close none.
+TEST_F(PopupHold, TheWindowSystemMovingOrHidingTheMainWindowClosesThePopups) {
+  const RECT home = {100, 100, 500, 400};
+  const struct {
+    const char* name;
+    std::function<void(HWND popup)> report;
+    int closes;  // WM_NATIVECLOSE each popup gets
+  } reports[] = {
+      {"moved", [&](HWND) { InputNativeMoved(top, {140, 120}); }, 1},
+      {"sized", [&](HWND) { InputNativeResized(top, {450, 320}); }, 1},
+      {"minimized (or unmapped)", [&](HWND) { InputNativeMinimized(top, true); }, 1},
+      {"moved where it is", [&](HWND) { InputNativeMoved(top, {home.Left, home.Top}); }, 0},
+      {"sized as it is", [&](HWND) { InputNativeResized(top, {home.Width(), home.Height()}); }, 0},
+      {"the popup moved and sized", [&](HWND popup) {
+         InputNativeMoved(popup, {60, 210});
+         InputNativeResized(popup, {90, 70});
+       }, 0},
+  };
+  for (const auto& r : reports) {
+    SCOPED_TRACE(r.name);
+    HWND first = ShowPopup(50), second = ShowPopup(150);
+    HoldKeyboard(first);
+    HoldKeyboard(second);
+    Log().Clear();
+    r.report(second);
+    Pump();
+    EXPECT_EQ(Log().Count(WM_NATIVECLOSE, first), r.closes);
+    EXPECT_EQ(Log().Count(WM_NATIVECLOSE, second), r.closes);
+    EXPECT_EQ(S().Backend().KeyboardHeld(), r.closes == 0);
+    DestroyWindow(first);
+    DestroyWindow(second);
+    InputNativeMinimized(top, false);
+    SetWindowPos(top, nullptr, home.Left, home.Top, home.Width(), home.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+  }
+}
+
 // Every way out of a popup ends its hold: hidden, destroyed, destroyed while its drawing is off
 // (out of sight for the program without being hidden: its destruction hides nothing), and its
 // native window destroyed by another client.
@@ -120,6 +159,11 @@ TEST_F(PopupHold, AModalDialogIsMarkedAndActivatedInItsOwnersPlace) {
   EXPECT_EQ(S().Backend().NativeOwner(dialog), top);
   EXPECT_TRUE(S().Backend().NativeModal(dialog));
   EXPECT_FALSE(S().Backend().NativeModal(top));
+  // A window of the owner's that is hidden (a tool window closed before, say) stands in front of
+  // the dialog: it is not the dialog, and never takes the owner's place.
+  HWND hidden = dialogOf(top, 300);
+  SetWindowPos(hidden, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(GetTopWindow(nullptr), hidden);
   const struct {
     const char* name;
     std::function<void()> activate;
@@ -163,6 +207,7 @@ TEST_F(PopupHold, AModalDialogIsMarkedAndActivatedInItsOwnersPlace) {
     EnableWindow(dialog, TRUE);
   }
   EXPECT_TRUE(S().Backend().NativeModal(dialog));
+  DestroyWindow(hidden);
   EnableWindow(top, TRUE);
   EXPECT_FALSE(S().Backend().NativeModal(dialog));
   // Shown again while its owner is disabled, it is modal again.

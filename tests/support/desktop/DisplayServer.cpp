@@ -308,6 +308,12 @@ bool KeyboardHeldByAClient() {
   return held;
 }
 
+struct TOtherProgramWindow::TServing {
+  std::atomic<bool> stop{false};
+  std::atomic<int> keys{0}, clicks{0};
+  std::thread thread;
+};
+
 TOtherProgramWindow::TOtherProgramWindow() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return;
@@ -316,18 +322,58 @@ TOtherProgramWindow::TOtherProgramWindow() {
   window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), r.Left, r.Top, unsigned(r.Width()),
                                 unsigned(r.Height()), 0, 0, 0x4080C0);
   XStoreName(display, window_, "another program");
-  XSelectInput(display, window_, KeyPressMask | StructureNotifyMask);
+  XSelectInput(display, window_, KeyPressMask | ButtonPressMask | StructureNotifyMask);
   XMapWindow(display, window_);
   // Shown once the display (and a window manager) mapped it.
   for (XEvent e; XWindowEvent(display, window_, StructureNotifyMask, &e), e.type != MapNotify;) {
   }
+  // From now on the connection is the thread's alone.
+  serving_ = new TServing;
+  serving_->thread = std::thread([display, window = window_, serving = serving_] {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!serving->stop) {
+      while (XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type == KeyPress) ++serving->keys;
+        if (e.type == ButtonPress) {
+          ++serving->clicks;
+          XSetInputFocus(display, window, RevertToParent, e.xbutton.time);
+          XFlush(display);
+        }
+      }
+      // Wakes for the next event, or to see whether it should stop.
+      poll(&connection, 1, 20);
+    }
+  });
 }
 
 TOtherProgramWindow::~TOtherProgramWindow() {
   if (!display_) return;
+  serving_->stop = true;
+  serving_->thread.join();
+  delete serving_;
   XDestroyWindow(static_cast<Display*>(display_), window_);
   XCloseDisplay(static_cast<Display*>(display_));
 }
+
+TRect TOtherProgramWindow::Shown() const {
+  TRect shown;
+  if (Display* display = XOpenDisplay(nullptr)) {
+    Window root, child;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, window_, &root, &x, &y, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(display, window_, root, 0, 0, &x, &y, &child))
+      shown = TRect(x, y, x + int(width), y + int(height));
+    XCloseDisplay(display);
+  }
+  return shown;
+}
+
+int TOtherProgramWindow::KeysTyped() const { return serving_ ? serving_->keys.load() : 0; }
+
+int TOtherProgramWindow::Clicks() const { return serving_ ? serving_->clicks.load() : 0; }
 
 namespace {
 

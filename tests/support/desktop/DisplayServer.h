@@ -91,6 +91,9 @@ unsigned long KeyboardWindow();
 bool KeyboardHeldByAClient();
 
 // A window of another program, shown on the display while it lives: what a user switches to.
+// It serves its own connection as a program does: a click on it gives it the keyboard (as a
+// toolkit does on a bare display; under a window manager the window manager does too), and it
+// counts the keys and clicks it gets.
 class TOtherProgramWindow {
  public:
   TOtherProgramWindow();
@@ -100,10 +103,17 @@ class TOtherProgramWindow {
   unsigned long Id() const { return window_; }
   // Where it asked to be (a window manager may place it elsewhere).
   static TRect Asked() { return TRect(900, 600, 1100, 720); }
+  // Where the display shows it (screen coordinates).
+  TRect Shown() const;
+  // The key presses and the button presses it got so far.
+  int KeysTyped() const;
+  int Clicks() const;
 
  private:
+  struct TServing;
   void* display_ = nullptr;
   unsigned long window_ = 0;
+  TServing* serving_ = nullptr;
 };
 
 // A window manager as openbox is while it starts (on a connection of its own): it takes over the

@@ -1,0 +1,262 @@
+// The road each change takes through the data controller in each kind of view, asked of the
+// counters of the roads (TcxDataControllerTestAccess): a change that fell back to the whole
+// pipeline where it was taken in place shows here, though its result is the same.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DBDataFixture.h"
+#include "DataControllerFixture.h"
+#include "data/cxCustomDataInternal.h"
+#include "data/cxFilter.h"
+#include "rtl/Variants.h"
+
+using namespace korvan;
+using namespace dc_fixture;
+using namespace dbdata_fixture;
+
+namespace {
+
+constexpr int kRoadKey = 0, kRoadId = 1, kRoadValue = 2;  // items: a grouping key, an id, a summed value
+
+const char* const kRoadNames[] = {
+    "records deleted live", "records deleted flat", "records inserted live", "records appended live",
+    "records edit placed live", "records key moved", "records kept for edit", "records loaded",
+    "groups key moved", "groups kept", "groups record removed", "groups built",
+    "group summaries of chain", "group summaries calculated", "footer calculated",
+    "footer from kept", "group summaries from kept", "chain item replaced",
+    "data set change in place", "run without records",
+};
+static_assert(std::size(kRoadNames) == drRoadCount);
+
+// The roads taken since the counters were reset, by name, in the order of the roads.
+std::string RoadsTaken(const TcxCustomDataController& c) {
+  std::string s;
+  for (int r = 0; r < drRoadCount; ++r)
+    if (TcxDataControllerTestAccess::Road(c, TcxDataRoad(r)) != 0) s += std::string(s.empty() ? "" : ", ") + kRoadNames[r];
+  return s;
+}
+
+// A view, a change, the roads the change took ("" for none: nothing to do).
+struct TRoadOfChange {
+  const char* View;
+  const char* Change;
+  const char* Roads;
+};
+
+enum class TView { Plain, Sorted, Filtered, Grouped, Selected, Master };
+const char* const kViewNames[] = {"plain", "sorted", "filtered", "grouped", "selected", "master"};
+
+// 40 records: K = r % 4, id r, V up to 1.9 10^9 (Null in every fifth: the totals pass 32 bits
+// with Nulls among the values); a footer Sum over V, and in a grouped view a group Sum; sorted by
+// V; filtered to K <> 0; every row selected; a master of a relation.
+void MakeView(TLoggingController& c, TView view) {
+  for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
+  c.SetMultiSelect(true);
+  c.BeginUpdate();
+  c.SetRecordCount(40);
+  for (int r = 0; r < 40; ++r) {
+    c.SetValue(r, kRoadKey, r % 4);
+    c.SetValue(r, kRoadId, r);
+    c.SetValue(r, kRoadValue, r % 5 == 0 ? Null() : Variant(100000000 * (r % 20)));
+  }
+  c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kRoadValue), spFooter, "", skSum);
+  if (view == TView::Sorted) c.ChangeItemSortOrder(kRoadValue, soDescending);
+  if (view == TView::Filtered) {
+    c.Filter()->AddItem(nullptr, c.ItemObject(kRoadKey), foNotEqual, 0, "0");
+    c.Filter()->SetActive(true);
+  }
+  if (view == TView::Grouped) {
+    c.Groups()->ChangeItemGroupIndex(kRoadKey, 0);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(kRoadValue), spGroup, "", skSum);
+  }
+  c.EndUpdate();
+  if (view == TView::Grouped) c.Groups()->FullExpand();
+  if (view == TView::Selected) c.SelectAll();
+  if (view == TView::Master) c.RelationList()->AddRelation(nullptr);
+}
+
+}  // namespace
+
+// Each change of one record outside a bracket, against each unbound view: the roads its run took.
+TEST(DataControllerRoads, EachChangeInEachViewTakesItsRoad) {
+  struct TChange {
+    const char* Name;
+    std::function<void(TLoggingController&)> Make;
+  };
+  const TChange changes[] = {
+      {"deletion", [](TLoggingController& c) { c.DeleteRecord(7); }},
+      {"insertion", [](TLoggingController& c) { c.InsertRecord(7); }},
+      {"append", [](TLoggingController& c) { c.AppendRecord(); }},
+      {"edit of the summed value (the sort key when sorted)", [](TLoggingController& c) { c.SetValue(7, kRoadValue, 5); }},
+      {"edit of the grouping key", [](TLoggingController& c) { c.SetValue(7, kRoadKey, 2); }},
+      {"edit of another value", [](TLoggingController& c) { c.SetValue(7, kRoadId, 100); }},
+      {"two edits of the summed value in one group",
+       [](TLoggingController& c) {
+         c.SetValue(7, kRoadValue, 5);
+         TcxDataControllerTestAccess::ResetRoads(c);
+         c.SetValue(11, kRoadValue, 6);
+       }},
+      {"collapse", [](TLoggingController& c) { c.Groups()->ChangeRowExpanding(0, false, false); }},
+      {"selection", [](TLoggingController& c) { c.ChangeRowSelection(3, true); }},
+  };
+  const TRoadOfChange expected[] = {
+      {"plain", "deletion", "records deleted live, footer from kept"},
+      {"plain", "insertion", "records inserted live, footer from kept"},
+      {"plain", "append", "records appended live, footer from kept"},
+      {"plain", "edit of the summed value (the sort key when sorted)", "records edit placed live, footer from kept"},
+      {"plain", "edit of the grouping key", "records edit placed live, footer from kept"},
+      {"plain", "edit of another value", "records edit placed live, footer from kept"},
+      {"plain", "two edits of the summed value in one group", "records edit placed live, footer from kept"},
+      {"plain", "collapse", ""},
+      {"plain", "selection", "run without records"},
+      {"sorted", "deletion", "records deleted live, footer from kept"},
+      {"sorted", "insertion", "records inserted live, footer from kept"},
+      {"sorted", "append", "records appended live, footer from kept"},
+      {"sorted", "edit of the summed value (the sort key when sorted)", "records edit placed live, footer from kept"},
+      {"sorted", "edit of the grouping key", "records edit placed live, footer from kept"},
+      {"sorted", "edit of another value", "records edit placed live, footer from kept"},
+      {"sorted", "two edits of the summed value in one group", "records edit placed live, footer from kept"},
+      {"sorted", "collapse", ""},
+      {"sorted", "selection", "run without records"},
+      {"filtered", "deletion", "records deleted live, footer from kept"},
+      {"filtered", "insertion", "records loaded, footer calculated"},
+      {"filtered", "append", "records loaded, footer calculated"},
+      {"filtered", "edit of the summed value (the sort key when sorted)", "records loaded, footer calculated"},
+      {"filtered", "edit of the grouping key", "records loaded, footer calculated"},
+      {"filtered", "edit of another value", "records loaded, footer calculated"},
+      {"filtered", "two edits of the summed value in one group", "records loaded, footer calculated"},
+      {"filtered", "collapse", ""},
+      {"filtered", "selection", "run without records"},
+      {"grouped", "deletion", "records deleted live, groups record removed, footer from kept, group summaries from kept"},
+      {"grouped", "insertion", "records loaded, groups built, group summaries calculated, footer calculated"},
+      {"grouped", "append", "records loaded, groups built, group summaries calculated, footer calculated"},
+      {"grouped", "edit of the summed value (the sort key when sorted)", "records kept for edit, groups kept, group summaries of chain, footer from kept"},
+      {"grouped", "edit of the grouping key", "records key moved, groups key moved, group summaries of chain, footer from kept"},
+      {"grouped", "edit of another value", "records kept for edit, groups kept, group summaries of chain, footer from kept"},
+      {"grouped", "two edits of the summed value in one group", "records kept for edit, groups kept, group summaries of chain, footer from kept, chain item replaced"},
+      {"grouped", "collapse", "run without records"},
+      {"grouped", "selection", "run without records"},
+      {"selected", "deletion", "records deleted live, footer from kept"},
+      {"selected", "insertion", "records loaded, footer calculated"},
+      {"selected", "append", "records loaded, footer calculated"},
+      {"selected", "edit of the summed value (the sort key when sorted)", "records loaded, footer calculated"},
+      {"selected", "edit of the grouping key", "records loaded, footer calculated"},
+      {"selected", "edit of another value", "records loaded, footer calculated"},
+      {"selected", "two edits of the summed value in one group", "records loaded, footer calculated"},
+      {"selected", "collapse", ""},
+      {"selected", "selection", ""},
+      {"master", "deletion", "records loaded, footer calculated"},
+      {"master", "insertion", "records loaded, footer calculated"},
+      {"master", "append", "records loaded, footer calculated"},
+      {"master", "edit of the summed value (the sort key when sorted)", "records loaded, footer calculated"},
+      {"master", "edit of the grouping key", "records loaded, footer calculated"},
+      {"master", "edit of another value", "records loaded, footer calculated"},
+      {"master", "two edits of the summed value in one group", "records loaded, footer calculated"},
+      {"master", "collapse", ""},
+      {"master", "selection", "run without records"},
+  };
+  std::size_t row = 0;
+  for (int v = 0; v < int(std::size(kViewNames)); ++v)
+    for (const TChange& change : changes) {
+      ASSERT_LT(row, std::size(expected));
+      const TRoadOfChange& e = expected[row++];
+      ASSERT_STREQ(e.View, kViewNames[v]);
+      ASSERT_STREQ(e.Change, change.Name);
+      TLoggingController c;
+      MakeView(c, TView(v));
+      TcxDataControllerTestAccess::ResetRoads(c);
+      change.Make(c);
+      EXPECT_EQ(RoadsTaken(c), e.Roads) << e.Change << " in a " << e.View << " view";
+    }
+  EXPECT_EQ(row, std::size(expected));
+}
+
+namespace {
+
+enum class TBoundView { WithoutKeys, WithKeys, GridMode };
+const char* const kBoundViewNames[] = {"bound", "bound with key fields", "grid mode"};
+
+// A data set of 40 records (k = r % 4, id r, v = 10 r) bound to a controller with a footer Sum
+// over v.
+struct TBound {
+  TMemDataSet Ds{nullptr};
+  TDataSource Src{nullptr};
+  TTestDBController C;
+  explicit TBound(TBoundView view) {
+    Ds.AddFieldDef("k", ftInteger);
+    Ds.AddFieldDef("id", ftInteger);
+    Ds.AddFieldDef("v", ftInteger);
+    for (int r = 0; r < 40; ++r) Ds.AppendRow({r % 4, r, 10 * r});
+    Src.SetDataSet(&Ds);
+    Ds.Open();
+    C.AddColumn("k");
+    C.AddColumn("id");
+    C.AddColumn("v");
+    C.SetMultiSelect(true);
+    if (view == TBoundView::WithKeys) C.SetKeyFieldNames("id");
+    if (view == TBoundView::GridMode) C.DataModeController()->SetGridMode(true);
+    C.SetDataSource(&Src);
+    C.Summary()->FooterSummaryItems()->AddLinked(C.ItemObject(2), spFooter, "", skSum);
+  }
+  void Set(const char* field, int value) {
+    Ds.FieldByName(field)->SetAsInteger(value);
+    Ds.Post();
+  }
+};
+
+}  // namespace
+
+// Each change made through a bound data set, against each bound view: the roads it took.
+TEST(DataControllerRoads, EachDataSetChangeInEachBoundViewTakesItsRoad) {
+  struct TChange {
+    const char* Name;
+    std::function<void(TBound&)> Make;
+  };
+  // Each from the first record (a move of its own before the counters are reset).
+  const TChange changes[] = {
+      {"deletion", [](TBound& b) { b.Ds.Delete(); }},
+      {"insertion", [](TBound& b) { b.Ds.Insert(); b.Set("id", 100); }},
+      {"append", [](TBound& b) { b.Ds.Append(); b.Set("id", 100); }},
+      {"edit of the summed value", [](TBound& b) { b.Ds.Edit(); b.Set("v", 5); }},
+      {"move", [](TBound& b) { b.Ds.Next(); }},
+      {"selection", [](TBound& b) { b.C.ChangeRowSelection(3, true); }},
+  };
+  const TRoadOfChange expected[] = {
+      {"bound", "deletion", "records deleted live, footer from kept, data set change in place"},
+      {"bound", "insertion", "records loaded, footer calculated"},
+      {"bound", "append", "records loaded, footer calculated, run without records"},
+      {"bound", "edit of the summed value", "records loaded, footer calculated"},
+      {"bound", "move", "run without records"},
+      {"bound", "selection", "run without records"},
+      {"bound with key fields", "deletion", "records deleted live, footer from kept, data set change in place"},
+      {"bound with key fields", "insertion", "records loaded, footer calculated"},
+      {"bound with key fields", "append", "records loaded, footer calculated, run without records"},
+      {"bound with key fields", "edit of the summed value", "records loaded, footer calculated"},
+      {"bound with key fields", "move", "run without records"},
+      {"bound with key fields", "selection", "run without records"},
+      {"grid mode", "deletion", "records loaded, footer calculated"},
+      {"grid mode", "insertion", "records loaded, footer calculated"},
+      {"grid mode", "append", "records loaded, footer calculated"},
+      {"grid mode", "edit of the summed value", "records loaded, footer calculated"},
+      {"grid mode", "move", "run without records"},
+      {"grid mode", "selection", "run without records"},
+  };
+  std::size_t row = 0;
+  for (int v = 0; v < int(std::size(kBoundViewNames)); ++v)
+    for (const TChange& change : changes) {
+      ASSERT_LT(row, std::size(expected));
+      const TRoadOfChange& e = expected[row++];
+      ASSERT_STREQ(e.View, kBoundViewNames[v]);
+      ASSERT_STREQ(e.Change, change.Name);
+      TBound b{TBoundView(v)};
+      b.Ds.Next();
+      b.Ds.First();
+      TcxDataControllerTestAccess::ResetRoads(b.C);
+      change.Make(b);
+      EXPECT_EQ(RoadsTaken(b.C), e.Roads) << e.Change << " in a " << e.View << " view";
+    }
+  EXPECT_EQ(row, std::size(expected));
+}
