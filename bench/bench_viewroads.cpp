@@ -1,7 +1,7 @@
 // Changes made one by one in a shown grid, as a program makes them: a form with an 800 x 600 grid
 // on the headless backend, the steps in a button's click handler, the messages after the click
 // (the layout and the paint) timed with it. Each road is one benchmark named ROAD/N, N the
-// records: 2,000, 8,000, 32,000 and 128,000 (bench/ab_viewroads.py runs the largest only where
+// records: 2,000, 8,000, 32,000 and 128,000 (bench/peers/ab_viewroads.py runs the largest only where
 // it takes under a minute); 1M200 runs at 1,000,000 only. Meant to run one road and size per
 // fresh process (--benchmark_filter='^BoundDelete/2000/'): the first run is the first in the
 // process, then up to five warm runs while the runs so far took less than a minute
