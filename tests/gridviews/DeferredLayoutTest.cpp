@@ -162,7 +162,9 @@ TEST_F(DeferredLayoutTest, ChangesOneByOneInAClickHandlerLayTheViewOutOnce) {
     Pump();
     EXPECT_EQ(g.Layouts(), before + 1);
     EXPECT_EQ(dc->GetRecordCount(), kRecords / 2);
-    if (c.road == kSelected) EXPECT_EQ(dc->CountSelectedRows(), dc->RowCount());
+    if (c.road == kSelected) {
+      EXPECT_EQ(dc->CountSelectedRows(), dc->RowCount());
+    }
     ExpectRowsOfTheRecords(v);
     if (HasFailure()) break;
   }
@@ -200,7 +202,9 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsRightAfterAChangeIsTheNewLayout) {
       TcxCustomGridRecordViewInfo* focusedInfo = i % 3 == 1 ? controller->FocusedRecord()->ViewInfo() : nullptr;
       auto* hit = i % 3 == 2 ? dynamic_cast<TcxGridRecordCellHitTest*>(v->ViewInfo()->GetHitTest(firstRow)) : nullptr;
       const Integer top = controller->TopRecordIndex();
-      if (i % 3 == 0) EXPECT_EQ(wasTop, top);
+      if (i % 3 == 0) {
+        EXPECT_EQ(wasTop, top);
+      }
       if (i % 3 == 2) {
         ASSERT_NE(hit, nullptr);
         EXPECT_EQ(hit->GridRecord->RecordIndex(), dc->RowInfoAt(top).RecordIndex);
@@ -212,7 +216,9 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsRightAfterAChangeIsTheNewLayout) {
       TcxCustomGridRecordViewInfo* row = rows->Items(focused - top);
       EXPECT_EQ(row->GridRecord()->RecordIndex(), dc->FocusedRecordIndex());
       EXPECT_EQ(controller->FocusedRecord()->ViewInfo(), row);
-      if (i % 3 == 1) EXPECT_EQ(focusedInfo, row);
+      if (i % 3 == 1) {
+        EXPECT_EQ(focusedInfo, row);
+      }
       for (Integer r = 0; r < rows->Count(); ++r) {
         EXPECT_EQ(rows->Items(r)->GridRecord()->RecordIndex(), dc->RowInfoAt(top + r).RecordIndex) << "row " << r;
         auto* cell = dynamic_cast<TcxGridRecordCellHitTest*>(v->ViewInfo()->GetHitTest(cityCell(r)));
