@@ -486,6 +486,9 @@ Integer TcxCustomGridTableController::TopRecordIndex() const {
 }
 
 void TcxCustomGridTableController::SetTopRecordIndex(Integer value) {
+  // A layout that waits is made first, for the top it was asked for: the shift below moves that
+  // layout by the difference, and one made after the new top was set would be moved twice.
+  (void)GridView()->ViewInfo();
   Integer prev = topRecordIndex_;
   topRecordIndex_ = value;
   TcxCustomGridTableView* view = TableView();
