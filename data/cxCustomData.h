@@ -690,8 +690,9 @@ class TcxDataGroups {
   void FinishBuild();
   // The groups BuildGroups would cut from the record list less its entry at `pos`: positions after
   // it one lower, a group it leaves empty gone (with its ancestors it leaves empty), every group
-  // collapsed as built.
-  void RemoveRecordPos(int pos);
+  // collapsed as built; or, with `keepExpanded`, each group left expanded that was expanded with
+  // every group above it (what saving the expansion and finding each group again gives).
+  void RemoveRecordPos(int pos, bool keepExpanded = false);
   // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
   // without it) inside the range of `group` (an index after `leaving` went), or into a group of
   // its own opened at `group` (`opening`); `leaving`: the group it emptied, which goes (-1: its old
@@ -1138,6 +1139,9 @@ class TcxCustomDataControllerInfo : public TObject {
   // A deletion the next run applies in place (PrepareDeletionInPlace): its record, and whether the
   // record list was in index order before it.
   bool inPlaceDeletion_ = false;
+  // The run's in-place deletion keeps the groups' expansion (ChooseSaveStates) instead of saving
+  // it and finding each group again by its values.
+  bool keepExpansion_ = false;
   int inPlaceRecord_ = -1;
   bool inPlaceInOrder_ = false;
   // The order of the record list is a total order of the records' values and indexes (typed keys,
@@ -1206,6 +1210,12 @@ class TcxCustomDataControllerInfo : public TObject {
   // place in (Integer columns compared as stored, or no sort) and nothing else keeps it whole;
   // the list is then live (made live here unless an episode that settled at once makes it wait).
   bool LiveForPlacing();
+  // Whether an insertion or an edit in an unsorted list with no footer runs whole instead of
+  // making the live lists: an edit's run keeps the list as it is, an insertion's writes every
+  // record's number in order, and neither reads a record, which for the first insertions into a
+  // long list costs less than the live lists' memory (fresh pages, 16 bytes a record); once
+  // insertions go on, the lists are made.
+  bool RunsWholeUnsorted(bool insertion);
   bool PrepareInsertionInPlaceOfRecord(int record);
   // The inserted record's new number into the storage's order at its index (not yet in the list);
   // false when the live list does not hold every other record.
@@ -1251,6 +1261,8 @@ class TcxCustomDataControllerInfo : public TObject {
   // deletions left to go by before the list goes live again, and the wait after the next short episode.
   int livePos_ = -1;
   mutable int liveTaken_ = 0, liveSkip_ = 0, liveNextSkip_ = 1;
+  // Insertions into an unsorted list made whole by their runs (RunsWholeUnsorted).
+  int wholeInsertions_ = 0;
   TcxDataFocusingInfo prevFocusingInfo_;
   // The record list, with the deletions noted since it was last read applied (every read goes
   // through here): n records deleted one by one shift the list once, not n times.

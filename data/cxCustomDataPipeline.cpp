@@ -646,7 +646,7 @@ bool TcxDataGroups::ExpandParents(int groupIndex, bool includeSelf) {
   return outermost != -1;
 }
 
-void TcxDataGroups::RemoveRecordPos(int pos) {
+void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded) {
   const int last = LevelCount() - 1;
   std::size_t emptied = 0;
   if (pos >= 0) {
@@ -679,8 +679,9 @@ void TcxDataGroups::RemoveRecordPos(int pos) {
     }
     items_.resize(to);
   }
+  // A parent comes before its children.
   for (auto& g : items_) {
-    g.Expanded = false;
+    g.Expanded = keepExpanded && g.Expanded && (g.Parent < 0 || items_[std::size_t(g.Parent)].Expanded);
     g.SummaryValues = TcxGroupSummaryValues();
   }
   FinishBuild();
@@ -978,6 +979,7 @@ void TcxCustomDataControllerInfo::Recalculate() {
   rerun_ = false;
   Finally finish{[this] {
     recordPass_ = 0;
+    keepExpansion_ = false;
     ClearExpandingState();
     if (expandingFlag_) UpdateSelectionRows();
     if (changes_ & (dcicSorting | dcicExpanding)) controller_->UpdatePrevSelectionInfo();
@@ -1128,6 +1130,9 @@ void TcxCustomDataControllerInfo::ChooseSaveStates() {
     states |= esExpanded;
   if (selection_->Count() > 0 && (changes_ & (dcicRecords | dcicGrouping | dcicSorting | dcicExpanding)))
     states |= esSelected;
+  // A deletion applied in place keeps its groups: their expansion stays with them (a pass over
+  // the groups) instead of being saved group by group and found again by the records' values.
+  keepExpansion_ = inPlaceDeletion_ && states == esExpanded && IsGrouped();
   SaveExpandingState(states);
 }
 
@@ -2106,10 +2111,19 @@ bool TcxCustomDataControllerInfo::LiveForPlacing() {
   return GoLive();
 }
 
+bool TcxCustomDataControllerInfo::RunsWholeUnsorted(bool insertion) {
+  constexpr int kWholeInsertions = 256;
+  if (live_ || totalSortingFields_.Count() != 0 || controller_->Summary()->FooterSummaryItems()->Count() != 0 ||
+      (insertion && wholeInsertions_ >= kWholeInsertions))
+    return false;
+  if (insertion) ++wholeInsertions_;
+  return true;
+}
+
 bool TcxCustomDataControllerInfo::PrepareInsertionInPlaceOfRecord(int record) {
   TcxCustomDataController* c = controller_;
   inPlaceDeletion_ = inPlaceEdit_ = insertedInLive_ = false;
-  if (record < 0 || record > c->GetRecordCount() || !LiveForPlacing()) return false;
+  if (record < 0 || record > c->GetRecordCount() || RunsWholeUnsorted(true) || !LiveForPlacing()) return false;
   // Unfiltered, the list holds every record: the new one joins them.
   if (liveList_.size() != liveStorage_.size()) return false;
   inPlaceInsertion_ = true;
@@ -2136,7 +2150,7 @@ bool TcxCustomDataControllerInfo::PrepareEditInPlaceOfRecord(int record, TcxCust
   DropInPlaceChange();
   if (record < 0 || record >= c->GetRecordCount()) return false;
   if (IsGrouped()) return PrepareGroupedValueEdit(record, field);
-  if (!LiveForPlacing()) return false;
+  if (RunsWholeUnsorted(false) || !LiveForPlacing()) return false;
   if (!liveList_.Holds(LiveNumberOf(record))) return false;
   inPlaceEdit_ = true;
   inPlaceRecord_ = record;
@@ -2432,7 +2446,7 @@ void TcxCustomDataControllerInfo::LiveRecordsInto(TcxRecordIndexList& out) const
 void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {
   LeaveGroupsAsBuilt();
   controller_->Summary()->TakeOutOfGroups(groups_, pos);
-  groups_.RemoveRecordPos(pos);
+  groups_.RemoveRecordPos(pos, keepExpansion_);
 }
 
 void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {
@@ -2530,7 +2544,8 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   expandingInfos_.SetSaveStates(states);
   expandingInfos_.SetGroupsToken(groupsToken_);
   for (int i = 0; i < groups_.LevelCount(); ++i) expandingInfos_.AddField(groups_.FieldAt(i));
-  if (!IsGrouped()) return;
+  // Groups that keep their expansion (an in-place deletion) have nothing to find again.
+  if (!IsGrouped() || keepExpansion_) return;
   bool saveSelected = (states & esSelected) != 0;
   bool always = GroupsAlwaysExpanded();
   // The selected groups, read from the selection once (a selection of every row holds every

@@ -1280,6 +1280,15 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     if (GroupSummaryItemsOfLevel(l) != items) return false;
   TMergedFrom from = MergedFromNow(items);
   uint64_t build = info->GroupsBuild();
+  // No item: every group's values are none, and no record is read (a view grouped with no group
+  // summary, whose records deleted one by one made a table of every record's group each).
+  if (items->Count() == 0) {
+    for (int g = 0; g < groups.Count(); ++g) groups.Items(g).SummaryValues.clear();
+    keptGroups_.reset();
+    mergedFrom_ = std::move(from);
+    mergedBuild_ = build;
+    return true;
+  }
   // A record deleted in place: its part taken out of the values kept.
   if (CalculateKeptGroups(items, from)) {
     controller_->CountRoad(drGroupSummariesFromKept);

@@ -79,11 +79,11 @@ bool IsCurrencyField(TField* field) {
   return false;
 }
 
-bool NeedsStoredText(TField* field, bool editsByText) {
+bool NeedsStoredText(TField* field, const std::function<bool()>& editsByText) {
   if (field == nullptr) return false;
   if (field->OnGetText || !field->EditMask().empty()) return true;
-  if (IsBlobOrObjectType(field->DataType())) return editsByText;
-  if (dynamic_cast<TBooleanField*>(field)) return editsByText;
+  if (IsBlobOrObjectType(field->DataType())) return editsByText();
+  if (dynamic_cast<TBooleanField*>(field)) return editsByText();
   if (auto* n = dynamic_cast<TNumericField*>(field)) {
     if (!n->DisplayFormat().empty() || !n->EditFormat().empty()) return true;
     if (auto* f = dynamic_cast<TFloatField*>(field)) return f->Currency();
@@ -395,8 +395,9 @@ void TcxDBDataField::UpdateValueType(TField* field) {
   if (ReferenceField() != nullptr) return;
   TcxDBDataController* c = DBController();
   while (true) {
-    bool editsByText = !IsInternal() && c->GetItemValueSource(Index()) == 1;
-    bool stored = NeedsStoredText(field, editsByText);
+    // The item's value source (its editing properties, found through the repository) counts only
+    // for the fields whose stored text follows it.
+    bool stored = NeedsStoredText(field, [&] { return !IsInternal() && c->GetItemValueSource(Index()) == 1; });
     TcxValueTypeClass type = ValueTypeOfField(field);
     bool currency = IsCurrencyField(field);
     bool typeChanged = type != ValueTypeClass() || currency != isCurrency_;

@@ -10,6 +10,7 @@
 // parameterised query or locates the first detail record.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -42,8 +43,9 @@ bool IsLookupKeyModifiable(TField* field);
 // Whether a field shows currency values (a float or BCD field with Currency set, no display
 // format and no OnGetText handler).
 bool IsCurrencyField(TField* field);
-// Whether display texts must be stored beside the values.
-bool NeedsStoredText(TField* field, bool editsByText);
+// Whether display texts must be stored beside the values; `editsByText` (whether the item edits
+// the value by its text) is asked only for the fields whose answer follows it.
+bool NeedsStoredText(TField* field, const std::function<bool()>& editsByText);
 Variant ReadFieldValue(TField* field);
 void WriteFieldValue(TField* field, const Variant& value);
 // No field: Null; one: its value; several: a variant array of their values in list order.

@@ -749,7 +749,7 @@ void TcxDBDataController::ClearData() {
 bool TcxDBDataController::CanApplyInPlace() {
   return IncrementalChanges() && !BorrowsRecords() && !IsPattern() && !IsDetailMode() &&
          (!HasRelations() || RelationList()->RelationCount() == 0 || DetailsMayStay()) &&
-         !Filter()->IsFiltering() && Groups()->GroupingLevelCount() == 0 && !IsGridMode() && !IsLoading() && !loadingRecords_ &&
+         Groups()->GroupingLevelCount() == 0 && !IsGridMode() && !IsLoading() && !loadingRecords_ &&
          !Info()->InCalculation() && !StructureChangeWaits() && !UpdateFieldsLocked() && !Provider()->ChangesWait();
 }
 

@@ -624,6 +624,21 @@ void TcxCustomGrid::EndUpdateDeferred() {
     ProcessChanges();
     return;
   }
+  // What may wait (layouts, repaints) waits; the rest (what raises events: a focus change) runs
+  // now, in its order, with the grid's changes already waiting, so that a handler it runs that
+  // reads the layout lays it out first.
+  std::vector<TcxCustomGridChange*> now;
+  std::vector<TcxCustomGridChange*> waiting;
+  for (TcxCustomGridChange* c : changes_) (c->MayWait() ? waiting : now).push_back(c);
+  changes_.swap(waiting);
+  queueCompacted_ = 0;
+  if (!changes_.empty()) WaitForRead();
+  if (!now.empty()) RunChanges(now, true);
+}
+
+void TcxCustomGrid::WaitForRead() {
+  // Changes waiting already asked for the paint that runs them.
+  if (changesDeferred_) return;
   SetChangesDeferred(true);
   Invalidate();
 }
@@ -654,7 +669,16 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
     FreeChange(change);
     return;
   }
-  if (change->IsDeferrable() && (IsLocked() || changesDeferred_)) {
+  // While changes wait for a read of the layout, one that may wait joins them; one that may
+  // not runs alone, and they go on waiting (n records deleted one by one, each moving the
+  // focus, lay the view out once).
+  if (change->IsDeferrable() && (IsLocked() || (changesDeferred_ && change->MayWait()))) {
+    // The same change asked for again (each of n records deleted asks for the view's new size)
+    // is the one waiting: the run would drop it.
+    if (!changes_.empty() && change->CanDropDuplicates() && changes_.back()->IsDuplicateOf(change)) {
+      FreeChange(change);
+      return;
+    }
     changes_.push_back(change);
     // A long lock that asks for the same changes again and again (a data change per pass of a
     // data controller's round) keeps one of each: the queue stays within twice what it holds
@@ -666,12 +690,17 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
       changes_.swap(kept);
       queueCompacted_ = changes_.size();
     }
-    // Changes left waiting run with this one, as they would have before it.
-    ProcessDeferredChanges();
   } else {
-    ProcessDeferredChanges();
     ExecuteChange(change);
   }
+}
+
+bool TcxCustomGrid::LastQueuedIsSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const {
+  // Only where AddChange would queue the change and drop it as the duplicate of the last.
+  if (changes_.empty() || IsDestroying() || !(IsLocked() || changesDeferred_)) return false;
+  auto* size = dynamic_cast<TcxGridSizeChange*>(changes_.back());
+  return size && size->GridView() == view && size->UpdateGridViewOnly() == updateGridViewOnly &&
+         size->KeepMaster() == keepMaster;
 }
 
 void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
@@ -687,6 +716,10 @@ void TcxCustomGrid::ProcessChanges() {
   std::vector<TcxCustomGridChange*> queue;
   queue.swap(changes_);
   queueCompacted_ = 0;
+  RunChanges(queue, false);
+}
+
+void TcxCustomGrid::RunChanges(std::vector<TcxCustomGridChange*>& queue, bool leaveWaiting) {
   std::vector<TcxCustomGridChange*> work;
   CompactGridChanges(queue, work);
   if (work.empty()) return;
@@ -696,6 +729,9 @@ void TcxCustomGrid::ProcessChanges() {
     runningLists_.erase(std::find(runningLists_.begin(), runningLists_.end(), &work));
     for (TcxCustomGridChange* c : work) FreeChange(c);
   }};
+  // The extra lock's end runs what the changes queued meanwhile, and leaves waiting what may
+  // wait when the run's own changes were only those that may not.
+  auto endLock = [this, leaveWaiting] { leaveWaiting ? EndUpdateDeferred() : EndUpdate(); };
   const bool extraLock = work.size() >= 2;
   if (extraLock) BeginUpdate();
   try {
@@ -720,10 +756,10 @@ void TcxCustomGrid::ProcessChanges() {
       FreeChange(c);
       c = nullptr;
     }
-    if (extraLock && IsLocked()) EndUpdate();
+    if (extraLock && IsLocked()) endLock();
     throw;
   }
-  if (extraLock) EndUpdate();
+  if (extraLock) endLock();
 }
 
 void TcxCustomGrid::DropViewChanges(TcxCustomGridView* view) {

@@ -26,6 +26,7 @@ class TcxGridLayoutChange : public TcxCustomGridViewChange {
  public:
   explicit TcxGridLayoutChange(TcxCustomGridView* gridView = nullptr) : TcxCustomGridViewChange(gridView) {}
   void Execute() override;
+  bool MayWait() override { return true; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;
   void CoverKeys(TcxGridChangeKeys& keys) override;
   void CoveringKeys(TcxGridChangeKeys& keys) override;
@@ -40,6 +41,7 @@ class TcxGridSizeChange : public TcxCustomGridViewChange {
   bool KeepMaster() const { return keepMaster_; }
   bool UpdateGridViewOnly() const { return updateGridViewOnly_; }
   void Execute() override;
+  bool MayWait() override { return true; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;
   bool IsDuplicateOf(TcxCustomGridChange* change) override;
   TcxGridChangeKey DuplicateKey() override;
@@ -61,6 +63,7 @@ class TcxGridViewChange : public TcxCustomGridViewChange {
   const TRect& UpdateBounds() const { return updateBounds_; }
   TcxRegion* UpdateRegion() const { return updateRegion_; }
   void Execute() override;
+  bool MayWait() override { return true; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;
   bool IsDuplicateOf(TcxCustomGridChange* change) override;
   TcxGridChangeKey DuplicateKey() override;
@@ -230,10 +233,13 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   // The change queue.
   void BeginUpdate();
   void EndUpdate();
-  // Ends the outermost bracket without running what it queued: the changes wait for the next
-  // paint, message of a view's site, change added or read of a view's layout (ViewInfo), which
-  // run them (ProcessDeferredChanges). An item freed by itself ends so: n items freed one by
-  // one before the next paint lay the view out once, not n times.
+  // Ends the outermost bracket leaving what it queued that may wait (layouts, repaints:
+  // TcxCustomGridChange::MayWait) for the next paint, message of a view's site, outermost
+  // EndUpdate or read of a view's layout (ViewInfo, the table controller's TopRecordIndex), which
+  // run them (ProcessDeferredChanges); the rest runs now. Meanwhile a change that may wait joins
+  // them and one that may not runs alone. An item freed by itself ends so, and so does the data
+  // controller's bracket: n items freed or records deleted one by one before the next paint lay
+  // the view out once, not n times.
   void EndUpdateDeferred();
   // Runs the changes EndUpdateDeferred left waiting, if any, unless a bracket is open.
   void ProcessDeferredChanges();
@@ -243,6 +249,9 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   Integer LockCount() const { return lockCount_; }
   void AddChange(TcxCustomGridChange* change);
   Integer QueuedChangeCount() const { return Integer(changes_.size()); }
+  // Whether the change queued last, waiting, is a size change of the view with these flags (a
+  // new one would be dropped as its duplicate).
+  bool LastQueuedIsSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const;
   TcxCustomGridChange* QueuedChange(Integer i) const { return changes_.at(size_t(i)); }
 
   // Levels, views, focus.
@@ -342,6 +351,11 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   friend class TcxCustomGridView;
   void ExecuteChange(TcxCustomGridChange* change);
   void ProcessChanges();
+  // Runs the changes of `queue` (taken out of it) compacted; with `leaveWaiting` the end of the
+  // extra lock of a run of several leaves waiting what they queued that may wait.
+  void RunChanges(std::vector<TcxCustomGridChange*>& queue, bool leaveWaiting);
+  // Marks the changes queued as waiting for a read of the layout and asks for the paint.
+  void WaitForRead();
   void DropViewChanges(TcxCustomGridView* view);
   void ViewAdded(TcxCustomGridView* view);
   void ViewRemoved(TcxCustomGridView* view);

@@ -90,6 +90,10 @@ class TcxCustomGridChange : public TObject {
   virtual bool CanDropDuplicates() { return true; }
   virtual bool IsDuplicateOf(TcxCustomGridChange* change) { return change->ClassType() == ClassType(); }
   virtual bool IsDeferrable() { return true; }
+  // Whether the change may wait for the next paint or read of the layout while the grid's
+  // changes wait (TcxCustomGrid::EndUpdateDeferred): it lays out or repaints and raises no event
+  // a program counts on at once.
+  virtual bool MayWait() { return false; }
 
   virtual TcxGridChangeKey DuplicateKey();
   virtual void CoverKeys(TcxGridChangeKeys& keys) {}

@@ -346,7 +346,7 @@ bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMou
   auto currentCell = [&]() -> TcxGridTableDataCellViewInfo* {
     if (cell && CellStillShown(info, item, cell)) return cell;
     TcxCustomGridRecord* record = controller->FocusedRecord();
-    return record && record->ViewInfo ? record->ViewInfo->GetCellViewInfoByItem(item) : nullptr;
+    return record && record->ViewInfo() ? record->ViewInfo()->GetCellViewInfoByItem(item) : nullptr;
   };
   if (result && !controller->EditingController()->IsErrorOnEditExit()) {
     item->SetFocused(true);

@@ -17,6 +17,7 @@ namespace korvan {
 
 KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableController)
 KORVAN_IMPLEMENT_CLASS(TcxGridFocusedRecordChange)
+KORVAN_IMPLEMENT_CLASS(TcxGridFocusedRecordVisibleChange)
 
 namespace {
 const TcxResourceStringRec scxGridConfirmDelete{"cxSDeleteRecordQuestion", "Delete record?"};
@@ -78,7 +79,7 @@ TcxCustomGridTableController* TableControllerOf(TcxCustomGridView* view) {
 }  // namespace
 
 TcxCustomGridRecord::~TcxCustomGridRecord() {
-  if (ViewInfo) ViewInfo->RecordDestroyed();
+  if (viewInfo_) viewInfo_->RecordDestroyed();
 }
 
 bool TcxCustomGridRecord::CanFocus() {
@@ -163,9 +164,9 @@ bool TcxCustomGridTableItem::IsFocusedCellPartlyHidden() {
   TcxCustomGridTableController* c = TableControllerOf(GridView());
   TcxCustomGridRecord* record = c ? c->FocusedRecord() : nullptr;
   auto* info = GridView() ? dynamic_cast<TcxCustomGridTableViewInfo*>(GridView()->ViewInfo()) : nullptr;
-  if (!CanScroll() || !record || !record->ViewInfo || !info) return false;
+  if (!CanScroll() || !record || !record->ViewInfo() || !info) return false;
   TRect cell, area;
-  record->ViewInfo->GetItemCellBounds(this, cell);
+  record->ViewInfo()->GetItemCellBounds(this, cell);
   info->GetCellVisibilityArea(area);
   return cell.Left < area.Left || cell.Top < area.Top || cell.Right > area.Right || cell.Bottom > area.Bottom;
 }
@@ -375,7 +376,7 @@ void TcxCustomGridTableController::FocusedItemChanged(TcxCustomGridTableItem* pr
   CancelIncSearching();
   MakeFocusedItemVisible();
   if (TcxCustomGridRecord* record = FocusedRecord())
-    if (record->ViewInfo) {
+    if (record->ViewInfo()) {
       if (view->IsUpdateLocked() || view->InUse()) {
         // Inside the view's update bracket (an item leaving the view moves the focus there, and
         // so may a handler while the view paints) the cells may show items that are leaving
@@ -388,7 +389,7 @@ void TcxCustomGridTableController::FocusedItemChanged(TcxCustomGridTableItem* pr
         // layout: only a cell that still shows the item is refreshed now.
         for (TcxCustomGridTableItem* item : {prevItem, focusedItem_})
           if (item)
-            if (TcxGridTableDataCellViewInfo* cell = record->ViewInfo->GetCellViewInfoByItem(item))
+            if (TcxGridTableDataCellViewInfo* cell = record->ViewInfo()->GetCellViewInfoByItem(item))
               if (cell->Item() == item) cell->RefreshCell(true);
       }
     }
@@ -432,8 +433,14 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
   if (editingController_->HideEditOnFocusedRecordChange()) editingController_->HideEdit(true);
   TcxCustomDataController* dc = DataController();
   if (!dc->IsSelectionAnchorAssigned() && row >= 0) dc->SetSelectionAnchor(row);
-  if (FocusOnRecordFocusing && row >= 0) MakeFocusedRecordVisible();
   TcxCustomGridTableView* view = TableView();
+  if (FocusOnRecordFocusing && row >= 0) {
+    TcxCustomGrid* grid = view->Control();
+    if (grid && (grid->IsLocked() || grid->ChangesDeferred()))
+      view->AddChange(new TcxGridFocusedRecordVisibleChange(view));
+    else
+      MakeFocusedRecordVisible();
+  }
   view->AddChange(new TcxGridFocusedRecordChange(view, prevRow, row, newItemRowFocusingChanged));
   if (editingController_->IsEditing()) {
     // The same editor stays for the next record: refill it and move it (a focus change alone
@@ -444,6 +451,12 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
   RefreshRecordLooks();
   view->QueueFullRepaint();
   CheckEdit();
+}
+
+void TcxGridFocusedRecordVisibleChange::Execute() {
+  TcxCustomGridView* view = GridView();
+  if (auto* controller = view ? dynamic_cast<TcxCustomGridTableController*>(view->Controller()) : nullptr)
+    if (view->CanUpdateLayout()) controller->MakeFocusedRecordVisible();
 }
 
 void TcxGridFocusedRecordChange::Execute() {
@@ -467,7 +480,15 @@ void TcxCustomGridTableController::LayoutChanged() {
 
 void TcxCustomGridTableController::ResetEditPlacement() { editingController_->UnplaceEdit(); }
 
+Integer TcxCustomGridTableController::TopRecordIndex() const {
+  (void)GridView()->ViewInfo();  // runs the changes that wait
+  return topRecordIndex_;
+}
+
 void TcxCustomGridTableController::SetTopRecordIndex(Integer value) {
+  // A layout that waits is made first, for the top it was asked for: the shift below moves that
+  // layout by the difference, and one made after the new top was set would be moved twice.
+  (void)GridView()->ViewInfo();
   Integer prev = topRecordIndex_;
   topRecordIndex_ = value;
   TcxCustomGridTableView* view = TableView();
@@ -1203,7 +1224,7 @@ void TcxCustomGridTableController::KeyPress(char32_t& key) {
 
 bool TcxCustomGridTableController::ProcessDialogChar(Word charCode) {
   if (TcxCustomGridRecord* record = FocusedRecord())
-    if (record->ViewInfo && record->ViewInfo->ProcessDialogChar(charCode)) return true;
+    if (record->ViewInfo() && record->ViewInfo()->ProcessDialogChar(charCode)) return true;
   return TcxCustomGridController::ProcessDialogChar(charCode);
 }
 
@@ -1653,8 +1674,8 @@ TcxCustomGridRecord* TcxCustomGridTableController::RecordAt(Integer x, Integer y
 }
 
 bool TcxCustomGridTableController::IsLastPageRecord(TcxCustomGridRecord* record) {
-  if (!record || !record->ViewInfo) return false;
-  return record->ViewInfo->Index() >= VisibleRecordCount() - 1;
+  if (!record || !record->ViewInfo()) return false;
+  return record->ViewInfo()->Index() >= VisibleRecordCount() - 1;
 }
 
 Integer TcxCustomGridTableController::GetDragScrollDirection(Integer x, Integer y) {

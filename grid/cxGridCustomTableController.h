@@ -145,6 +145,20 @@ class TcxGridFocusedRecordChange : public TcxCustomGridViewChange {
   bool newItemRow_;
 };
 
+// The focused record scrolled into view once the layout it needs is made: a focus change while
+// the grid is locked or its layout waits (TcxCustomGrid::EndUpdateDeferred) asks for it instead of
+// measuring a layout that is out of date, so n focus changes before the next read scroll once.
+// It runs after the changes queued before it (not in a locked run) and may wait with them.
+class TcxGridFocusedRecordVisibleChange : public TcxCustomGridViewChange {
+  KORVAN_CLASS(TcxGridFocusedRecordVisibleChange, TcxCustomGridViewChange)
+
+ public:
+  explicit TcxGridFocusedRecordVisibleChange(TcxCustomGridView* view) : TcxCustomGridViewChange(view) {}
+  bool CanExecuteLocked() override { return false; }
+  bool MayWait() override { return true; }
+  void Execute() override;
+};
+
 class TcxGridFilterPopup;
 class TcxGridFilterMRUItemsPopup;
 class TcxCustomGridItemsCustomizationPopup;
@@ -168,7 +182,8 @@ class TcxCustomGridTableController : public TcxCustomGridController {
   Integer FocusedRowIndex() const;
   Integer GetFocusedItemIndex() const;
   bool IsEditing() const { return editingController_->IsEditing(); }
-  Integer TopRecordIndex() const { return topRecordIndex_; }
+  // The top record, scrolled first when a focus change asked for it and the layout waits.
+  Integer TopRecordIndex() const;
   void SetTopRecordIndex(Integer value);
   void SetTopRecordIndexChecked(Integer value);
   Integer VisibleRecordCount() const;

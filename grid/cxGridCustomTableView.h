@@ -1063,8 +1063,10 @@ class TcxCustomGridRecord : public TObject {
   bool HasDataRecord() const;
   // Set when a key stroke expanded or collapsed the record, so its character is not handled.
   bool KeyConsumed = false;
-  // The record view info that shows the record (the first one that claimed it), or null.
-  TcxCustomGridRecordViewInfo* ViewInfo = nullptr;
+  // The record view info that shows the record (the first one that claimed it), or null; the
+  // view's layout is made anew first when it waits (TcxCustomGrid::EndUpdateDeferred), as a read
+  // of the view's layout makes it.
+  TcxCustomGridRecordViewInfo* ViewInfo() const;
   // The view's OnCanFocusRecord answer (true without a handler).
   bool CanFocus();
   bool Focused();
@@ -1119,6 +1121,8 @@ class TcxCustomGridRecord : public TObject {
   Integer GetLastOfAncestorsCount();
 
  private:
+  friend class TcxCustomGridRecordViewInfo;  // claims and leaves viewInfo_
+  TcxCustomGridRecordViewInfo* viewInfo_ = nullptr;
   friend class TcxCustomGridTableViewData;
   TcxCustomGridTableViewData* viewData_;
   Integer index_;
@@ -1154,6 +1158,7 @@ class TcxGridRecordChange : public TcxCustomGridViewChange {
   Integer RecordIndex() const { return recordIndex_; }
   TcxCustomGridTableItem* Item() const { return item_; }
   void Execute() override;
+  bool MayWait() override { return true; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;
   bool IsDuplicateOf(TcxCustomGridChange* change) override;
   TcxGridChangeKey DuplicateKey() override;
@@ -1276,7 +1281,7 @@ class TcxGridDataControllerOverrides : public TBase {
   }
   void EndUpdate() override {
     TBase::EndUpdate();
-    if (GridView()) GridView()->EndUpdate();
+    if (GridView()) GridView()->EndUpdateDeferred();
   }
   TClass GetSummaryItemClass() const override {
     TClass c = GridView() ? GridView()->GetSummaryItemClass() : nullptr;

@@ -146,14 +146,14 @@ TcxCustomGridRecordViewInfo::TcxCustomGridRecordViewInfo(TcxCustomGridRecordsVie
                                                          TcxCustomGridRecord* record)
     : TcxCustomGridViewCellViewInfo(recordsViewInfo->GridViewInfo()), recordsViewInfo_(recordsViewInfo),
       record_(record) {
-  if (record_ && !record_->ViewInfo) {
-    record_->ViewInfo = this;
+  if (record_ && !record_->viewInfo_) {
+    record_->viewInfo_ = this;
     registered_ = true;
   }
 }
 
 TcxCustomGridRecordViewInfo::~TcxCustomGridRecordViewInfo() {
-  if (registered_ && record_ && record_->ViewInfo == this) record_->ViewInfo = nullptr;
+  if (registered_ && record_ && record_->viewInfo_ == this) record_->viewInfo_ = nullptr;
 }
 
 TcxCustomGridTableView* TcxCustomGridRecordViewInfo::TableView() const {
@@ -403,8 +403,8 @@ TcxGridTableDataCellViewInfo* TcxCustomGridRecordsViewInfo::CalculateIncSearchin
   TcxCustomGridTableController* controller = Controller();
   if (!controller || !controller->IsIncSearching()) return nullptr;
   TcxCustomGridRecord* record = controller->FocusedRecord();
-  if (!record || !record->ViewInfo) return nullptr;
-  return record->ViewInfo->GetCellViewInfoByItem(controller->GetIncSearchedItem());
+  if (!record || !record->ViewInfo()) return nullptr;
+  return record->ViewInfo()->GetCellViewInfoByItem(controller->GetIncSearchedItem());
 }
 
 void TcxCustomGridRecordsViewInfo::BeforeCalculate() {

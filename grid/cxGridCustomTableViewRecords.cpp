@@ -22,6 +22,12 @@ KORVAN_IMPLEMENT_CLASS(TcxGridRecordChange)
 
 TcxCustomDataController* TcxCustomGridRecord::DataController() const { return viewData_->DataController(); }
 TcxCustomGridTableView* TcxCustomGridRecord::GridView() const { return viewData_->TableView(); }
+
+TcxCustomGridRecordViewInfo* TcxCustomGridRecord::ViewInfo() const {
+  if (TcxCustomGridView::gGridsWithDeferredChanges != 0) [[unlikely]]
+    if (TcxCustomGridTableView* view = GridView()) (void)view->ViewInfo();
+  return viewInfo_;
+}
 bool TcxCustomGridRecord::IsNewItemRecord() const { return viewData_->NewItemRecord() == this; }
 
 bool TcxCustomGridRecord::HasDataRecord() const {
@@ -290,7 +296,7 @@ bool TcxCustomGridTableView::IsDetailVisible(TcxCustomGridView* detail) {
   const Integer masterIndex = detail->DataController()->GetMasterRecordIndex();
   if (masterIndex < 0) return false;
   TcxCustomGridRecord* record = data->RecordByRecordIndex(masterIndex);
-  return record && record->ViewInfo && record->ViewInfo->IsDetailVisible(detail);
+  return record && record->ViewInfo() && record->ViewInfo()->IsDetailVisible(detail);
 }
 
 void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {

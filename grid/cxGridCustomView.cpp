@@ -712,10 +712,14 @@ void TcxCustomGridView::Changed(Integer kind) {
   DoChanged(kind);
 }
 
-bool TcxCustomGridView::AddChange(TcxCustomGridChange* change) {
+bool TcxCustomGridView::RefusesChanges() {
   TcxCustomGridView* master = dataController_ && IsDetailView() ? MasterGridView() : nullptr;
-  if (BeingLoaded() || IsDestroying() || (master && master->IsDestroying()) || !viewInfo_ ||
-      viewInfo_->Calculating()) {
+  return BeingLoaded() || IsDestroying() || (master && master->IsDestroying()) || !viewInfo_ ||
+         viewInfo_->Calculating();
+}
+
+bool TcxCustomGridView::AddChange(TcxCustomGridChange* change) {
+  if (RefusesChanges()) {
     // A layout or size change asked for while the view lays out (a handler that sets a caption
     // or a width) makes that layout run again when it is done.
     if (viewInfo_ && viewInfo_->Calculating() &&
@@ -739,6 +743,11 @@ bool TcxCustomGridView::QueueLayoutChange(bool forView) {
 }
 
 bool TcxCustomGridView::QueueSizeChange(bool updateGridViewOnly, bool keepMaster) {
+  // The same change waiting last in the queue stands for this one (each of n records deleted one
+  // by one asks for it twice): none is made to be dropped.
+  if (TcxCustomGrid* grid = Control();
+      grid && grid->LastQueuedIsSizeChange(this, updateGridViewOnly, keepMaster) && !RefusesChanges())
+    return true;
   return AddChange(new TcxGridSizeChange(this, updateGridViewOnly || !Control(), keepMaster));
 }
 

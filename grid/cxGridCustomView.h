@@ -1139,6 +1139,9 @@ class TcxCustomGridView : public TcxControlChildComponent {
   void EndUpdate(bool deferGridChanges);
   void EndGridUpdate(TcxCustomGrid* grid, bool deferred);
   void RunDeferredChanges() const;
+  // Whether a change asked for now is dropped (the view, or its master, loads or goes, or the
+  // view lays out: AddChange).
+  bool RefusesChanges();
   bool subobjectsMade_ = false, tornDown_ = false, transient_ = false;
   TcxCustomGridController* controller_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;

@@ -61,8 +61,12 @@ String TcxGridItemDBDataBinding::GetFilterFieldName() const {
 }
 
 void TcxGridItemDBDataBinding::Init() {
+  // Run at each data change of the view: the controller and the item's index are found once.
   TcxDBDataController* dc = DBDataController();
-  GridDBDefaultValuesProviderInit(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr, Field(), FieldName());
+  const Integer index = dc ? Item()->Index() : -1;
+  GridDBDefaultValuesProviderInit(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr,
+                                  index >= 0 ? dc->ItemDataSetField(index) : nullptr,
+                                  index >= 0 ? dc->ItemFieldName(index) : TSharedString::Empty());
 }
 
 TSharedString TcxGridItemDBDataBinding::GetDefaultCaption() const {

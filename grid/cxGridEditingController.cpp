@@ -32,8 +32,8 @@ TcxCustomGridTableView* TcxGridEditingController::GridView() const { return cont
 
 TcxGridTableDataCellViewInfo* TcxGridEditingController::EditingCellViewInfo() {
   TcxCustomGridRecord* record = controller_->FocusedRecord();
-  if (!editingItem_ || !record || !record->ViewInfo) return nullptr;
-  return record->ViewInfo->GetCellViewInfoByItem(editingItem_);
+  if (!editingItem_ || !record || !record->ViewInfo()) return nullptr;
+  return record->ViewInfo()->GetCellViewInfoByItem(editingItem_);
 }
 
 bool TcxGridEditingController::IsCellFullyVisible(TcxGridTableDataCellViewInfo* cell) {

@@ -346,7 +346,7 @@ void TcxGridColumnHorzSizingObject::BeforeFinishDrag(bool accepted) {
 }
 
 TcxCustomGridRowViewInfo* TcxGridRowSizingObject::RowViewInfo() const {
-  return Row ? dynamic_cast<TcxCustomGridRowViewInfo*>(Row->ViewInfo) : nullptr;
+  return Row ? dynamic_cast<TcxCustomGridRowViewInfo*>(Row->ViewInfo()) : nullptr;
 }
 
 TcxCustomGridDragAndDropObject* TcxGridRowSizingObject::InitDrag(const TPoint& p, TcxCustomGridHitTest* hitTest) {

@@ -1,13 +1,15 @@
-"""Builds this tree's bench_analysis against an older tree, for an A/B of the two (run.sh --ab):
-python3 ab_build.py BASE_TREE SOURCE OUT_DIR
+"""Builds one of this tree's benchmarks against an older tree, for an A/B of the two (run.sh --ab, ab_viewroads.py):
+python3 ab_build.py BASE_TREE SOURCE OUT_DIR [TARGET]
 
-Builds the base tree's libraries and its own bench_analysis there (KORVAN_DEV=1 JOBS=${JOBS:-3}
-scripts/build.sh bench_analysis), then compiles SOURCE (this tree's bench_analysis.cpp) with the
-base's compile command and links it with the base's link command into OUT_DIR; the base tree's
-sources and build directory stay as they are. A tree from before the korvan namespace, TFreePtr
-and the pivot grid's split headers takes ab_compat.h first and an empty stand-in for each header
-it lacks. Prints the path of the program: the one built from SOURCE, or the base's own when
-SOURCE does not compile there (the steps that one lacks then show as n/a)."""
+Builds the base tree's libraries and its own TARGET there (bench_analysis unless named; KORVAN_DEV=1
+JOBS=${JOBS:-3} scripts/build.sh TARGET), then compiles SOURCE (this tree's bench_analysis.cpp, or
+another benchmark that links what TARGET links: bench_viewroads.cpp against bench_withdraw) with
+the base's compile command of TARGET and links it with TARGET's link command into OUT_DIR, named
+after SOURCE; the base tree's sources and build directory stay as they are. A tree from before the
+korvan namespace, TFreePtr and the pivot grid's split headers takes ab_compat.h first and an empty
+stand-in for each header it lacks. Prints the path of the program: the one built from SOURCE, or
+the base's own TARGET when SOURCE does not compile there (the steps that one lacks then show as
+n/a)."""
 import os
 import re
 import shlex
@@ -15,7 +17,6 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OBJECT = "bench/CMakeFiles/bench_analysis.dir/bench_analysis.cpp.o"
 
 
 def compile_args(line, source, obj):
@@ -48,16 +49,19 @@ def stand_ins(base, source, folder):
     return folder
 
 
-def main(base, source, out):
+def main(base, source, out, target="bench_analysis"):
+    source, out = os.path.abspath(source), os.path.abspath(out)
     env = {**os.environ, "KORVAN_DEV": "1", "JOBS": os.environ.get("JOBS", "3")}
-    subprocess.run(["scripts/build.sh", "bench_analysis"], cwd=base, env=env, check=True, stdout=sys.stderr)
+    subprocess.run(["scripts/build.sh", target], cwd=base, env=env, check=True, stdout=sys.stderr)
     build = os.path.join(base, "build-dev")
-    commands = subprocess.run(["ninja", "-C", build, "-t", "commands", "bench/bench_analysis"],
+    commands = subprocess.run(["ninja", "-C", build, "-t", "commands", f"bench/{target}"],
                               capture_output=True, text=True, check=True).stdout.splitlines()
-    compile_line = next(c for c in commands if f"-o {OBJECT} " in c)
+    target_object = f"bench/CMakeFiles/{target}.dir/{target}.cpp.o"
+    compile_line = next(c for c in commands if f"-o {target_object} " in c)
     link_line = commands[-1]
     os.makedirs(out, exist_ok=True)
-    obj, program = os.path.join(out, "bench_analysis.o"), os.path.join(out, "bench_analysis")
+    name = os.path.splitext(os.path.basename(source))[0]
+    obj, program = os.path.join(out, f"{name}.o"), os.path.join(out, name)
     args = compile_args(compile_line, source, obj)
     p = subprocess.run(args, cwd=build, capture_output=True, text=True)
     if p.returncode != 0:
@@ -65,11 +69,11 @@ def main(base, source, out):
         p = subprocess.run(args + ["-include", os.path.join(HERE, "ab_compat.h"), "-I", stubs], cwd=build,
                            capture_output=True, text=True)
     if p.returncode != 0:
-        print(f"{source} does not compile against {base}; its own bench_analysis runs instead:\n{p.stderr[-3000:]}",
+        print(f"{source} does not compile against {base}; its own {target} runs instead:\n{p.stderr[-3000:]}",
               file=sys.stderr)
-        print(os.path.join(build, "bench", "bench_analysis"))
+        print(os.path.join(build, "bench", target))
         return 0
-    link = link_line.replace(f" {OBJECT} ", f" {obj} ").replace(" -o bench/bench_analysis ", f" -o {program} ")
+    link = link_line.replace(f" {target_object} ", f" {obj} ").replace(f" -o bench/{target} ", f" -o {program} ")
     subprocess.run(link, shell=True, cwd=build, check=True)
     print(program)
     return 0

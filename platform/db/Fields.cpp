@@ -213,15 +213,11 @@ TField* TFields::Fields(Integer index) const {
 }
 
 TField* TFields::FindField(const String& name) const {
-  // A few fields are compared directly; more go through the index, so that looking up every
-  // field of a wide data set stays linear.
-  constexpr std::size_t kIndexFrom = 8;
-  if (items_.size() < kIndexFrom) {
-    // A name spelt as the field's (often the field's own shared text) needs no collation.
-    for (TField* f : items_)
-      if (&f->FieldName() == &name || f->FieldName() == name || AnsiSameText(f->FieldName(), name)) return f;
-    return nullptr;
-  }
+  // The names go through the index, made once for the list and the locale: looking up every
+  // field of a wide data set stays linear, and a data-set controller that binds its fields again
+  // at each change of the records makes no collation key for them (each name compared by
+  // collation cost more than the change).
+  if (items_.empty()) return nullptr;
   String locale = CollationLocale();
   if (!indexed_ || indexLocale_ != locale) {
     index_->byKey.clear();

@@ -3,10 +3,12 @@
 // records deleted in a loop). An element that leaves leaves a gap in its slot; the slots left
 // are counted in a Fenwick tree, so the i-th element is found in log n steps while gaps are open
 // (and the one next to the element read last, as a pass reads them, from its slot).
-// An element inserted 256 places or more before the end (or, gaps open, anywhere before the end of
-// a list of 256 or more) takes a gap next to its place, the
+// An element inserted 256 places or more before the end near the one inserted last (or, gaps
+// open, anywhere before the end of a list of 256 or more) takes a gap next to its place, the
 // nearest gaps moving over the few elements between, or a run of gaps opened there (see insert):
-// n insertions one near another cost n log n steps, not n moves of the rest of the list.
+// n insertions one near another cost n log n steps, not n moves of the rest of the list; one far
+// from the last, no gap open, moves the elements after it as std::vector does (a run opened for
+// each of insertions spread over the list cost more than the moves, and memory).
 // The gaps close (the elements move down) once they outnumber the elements, or when data() needs
 // the array whole: n elements leaving, from one place or from
 // anywhere, cost n log n steps, not n moves of the rest of the list. While no gap is open the
@@ -95,6 +97,7 @@ class TGapList {
     tree_.swap(other.tree_);
     std::swap(gaps_, other.gaps_);
     std::swap(run_, other.run_);
+    std::swap(inserted_, other.inserted_);
     read_ = other.read_ = kNone;
   }
 
@@ -145,19 +148,22 @@ class TGapList {
     TrimGaps();
   }
 
-  // An insertion far from the end of a long list takes a gap next to its place: the gaps a few
-  // slots away move over the elements between (a run of gaps follows insertions one near another,
-  // as a gap buffer's gap does), and where none is near, a run of size() / 8 gaps opens there.
+  // An insertion far from the end of a long list, near the last one or with gaps open, takes a
+  // gap next to its place: the gaps a few slots away move over the elements between (a run of
+  // gaps follows insertions one near another, as a gap buffer's gap does), and where none is
+  // near, a run of size() / 8 gaps opens there.
   iterator insert(const_iterator at, const T& v) {
     const std::size_t i = at.Index();
+    const bool nearLast = inserted_ != kNone && i + kRunFrom > inserted_ && i < inserted_ + kRunFrom;
     if (i == size()) {
       push_back(v);
-    } else if (size() < kRunFrom || (gaps_ == 0 && size() - i < kRunFrom)) {
+    } else if (size() < kRunFrom || (gaps_ == 0 && (size() - i < kRunFrom || !nearLast))) {
       CloseGaps();
       slots_.insert(slots_.begin() + difference_type(i), v);
     } else {
       slots_[InsertSlot(i)] = v;
     }
+    inserted_ = i;
     return {this, i};
   }
   iterator erase(const_iterator at) {
@@ -366,6 +372,8 @@ class TGapList {
   // While the gaps are one run that insertions opened and moved (no element erased since): its
   // first slot, which is the index of the element after it; kNone otherwise.
   std::size_t run_ = kNone;
+  // The index the last insertion took (kNone: none yet).
+  std::size_t inserted_ = kNone;
 };
 
 // Raises std::out_of_range as std::vector::at does.

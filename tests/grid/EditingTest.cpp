@@ -17,7 +17,7 @@ class EditingTest : public RecordViewFixture {
   TcxCustomEdit* Edit() { return Editing()->Edit(); }
   TcxGridTableDataCellViewInfo* FocusedCell() {
     TcxCustomGridRecord* r = Ctrl()->FocusedRecord();
-    return r && r->ViewInfo ? r->ViewInfo->GetCellViewInfoByItem(Ctrl()->FocusedItem()) : nullptr;
+    return r && r->ViewInfo() ? r->ViewInfo()->GetCellViewInfoByItem(Ctrl()->FocusedItem()) : nullptr;
   }
   // Types into the editor: its value changes as by the user.
   void TypeIntoEditor(const String& text) {

@@ -216,8 +216,8 @@ TEST_F(NavigatorTest, DataNotificationsRefreshAttachedNavigators) {
   view_->NavigatorNotifier()->RemoveNavigator(&owner);
 }
 
-// The data controller's notifications by class: the first change the view queues, and
-// attached navigators refresh after each.
+// The data controller's notifications by class: the changes the view queues, and attached
+// navigators refresh after each.
 TEST_F(NavigatorTest, DataNotificationsAreDispatchedByClass) {
   Start(5);
   TLogOwner owner;
@@ -228,12 +228,15 @@ TEST_F(NavigatorTest, DataNotificationsAreDispatchedByClass) {
     grid_->BeginUpdate();
     view_->UpdateControl(info);
     String kinds;
-    if (grid_->QueuedChangeCount() > 0) {
-      TcxCustomGridChange* c = grid_->QueuedChange(0);
-      kinds = dynamic_cast<TcxGridSizeChange*>(c)              ? "size"
-              : dynamic_cast<TcxGridLayoutChange*>(c)          ? "layout"
-              : dynamic_cast<TcxGridFocusedRecordChange*>(c)   ? "focus"
-                                                               : "other";
+    for (Integer i = 0; i < grid_->QueuedChangeCount(); ++i) {
+      TcxCustomGridChange* c = grid_->QueuedChange(i);
+      kinds += String(i > 0 ? " " : "") +
+               (dynamic_cast<TcxGridSizeChange*>(c)                         ? "size"
+                : dynamic_cast<TcxGridLayoutChange*>(c)                     ? "layout"
+                : dynamic_cast<TcxGridFocusedRecordVisibleChange*>(c)       ? "visible"
+                : dynamic_cast<TcxGridFocusedRecordChange*>(c)              ? "focus"
+                : dynamic_cast<TcxGridViewChange*>(c)                       ? "repaint"
+                                                                            : "other");
     }
     grid_->EndUpdate();
     delete info;
@@ -242,7 +245,8 @@ TEST_F(NavigatorTest, DataNotificationsAreDispatchedByClass) {
   };
   EXPECT_EQ(queued(new TcxDataChangedInfo(0, -1, -1)), "size");
   EXPECT_EQ(queued(new TcxLayoutChangedInfo()), "size");
-  EXPECT_EQ(queued(new TcxFocusedRecordChangedInfo(0, 1, 1, 0, false)), "focus");
+  // The focused record is scrolled into view after the layout the bracket's end makes.
+  EXPECT_EQ(queued(new TcxFocusedRecordChangedInfo(0, 1, 1, 0, false)), "visible focus repaint");
   EXPECT_EQ(queued(new TcxSelectionChangedInfo()), "layout");
   EXPECT_EQ(queued(new TcxUpdateRecordInfo(1)), "size");
   EXPECT_EQ(queued(new TcxBookmarkChangedInfo()), "");

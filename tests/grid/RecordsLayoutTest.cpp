@@ -65,7 +65,7 @@ TEST_F(RecordsLayoutTest, ARecordRepaintsItselfOrOneCell) {
     return GetUpdateRect(site, &r, FALSE) ? r : TRect();
   };
   TcxCustomGridRecord* record = view_->TableViewData()->FetchRecord(2);
-  auto* info = static_cast<TRowRecordViewInfo*>(record->ViewInfo);
+  auto* info = static_cast<TRowRecordViewInfo*>(record->ViewInfo());
   ASSERT_NE(info, nullptr);
   String mark;
   view_->Items(1)->OnGetDataText = [&](TcxCustomGridTableItem*, Integer, String& text) { text += mark; };

@@ -325,8 +325,8 @@ TEST_F(TableFootersFixture, IndicatorKindsAndItems) {
   Relayout(v);
   TcxCustomGridRecord* focused = c->FocusedRecord();
   ASSERT_NE(focused, nullptr);
-  ASSERT_NE(focused->ViewInfo, nullptr);
-  EXPECT_EQ(static_cast<TcxCustomGridRowViewInfo*>(focused->ViewInfo)->IndicatorItem()->IndicatorKind(), ikInsert);
+  ASSERT_NE(focused->ViewInfo(), nullptr);
+  EXPECT_EQ(static_cast<TcxCustomGridRowViewInfo*>(focused->ViewInfo())->IndicatorItem()->IndicatorKind(), ikInsert);
   dc->Cancel();
   // Every indicator cell goes through the view's custom draw event.
   std::vector<TClass> drawn;

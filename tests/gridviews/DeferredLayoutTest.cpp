@@ -1,0 +1,236 @@
+// Changes made one by one by a click handler of a shown table view: the view lays itself out once
+// for all of them (at the paint after the handler, or at the handler's first read of the layout),
+// never once per change, and whatever the handler reads of the layout right after a change (the
+// rows, a hit test, the focused row's bounds, the top record) is the layout of the records as
+// they are then.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TableViewTestSupport.h"
+#include "data/cxFilter.h"
+#include "grid/cxGridCustomTableController.h"
+#include "gridviews/cxGridRows.h"
+#include "gridviews/cxGridTableView.h"
+#include "vcl/StdCtrls.h"
+
+using namespace korvan;
+
+namespace deferredlayouttest {
+
+constexpr int kRecords = 40;
+
+// Country (five values), City (a text of each record) and Amount (the record's number).
+std::vector<std::vector<Variant>> Rows() {
+  std::vector<std::vector<Variant>> rows;
+  const char* countries[] = {"Norway", "Italy", "Peru", "Chile", "Japan"};
+  for (int i = 0; i < kRecords; ++i)
+    rows.push_back({countries[(i * 7) % 5], "City " + std::to_string((i * 13) % kRecords), i});
+  return rows;
+}
+
+// A shown form with a grid and a button; the view is a data-set table view over the rows
+// (`bound`) or one of its own records holding the same values.
+struct TShownGrid {
+  TForm* form = nullptr;
+  TcxGrid* grid = nullptr;
+  TButton* button = nullptr;
+  TMemDataSet ds{nullptr};
+  TDataSource source{nullptr};
+  TcxGridTableView* view = nullptr;
+  explicit TShownGrid(bool bound) {
+    InitializeADODB();
+    InitializeCxGridDBTableView();
+    form = new TForm(Application);
+    grid = new TcxGrid(form);
+    button = new TButton(form);
+    form->SetBounds(100, 100, 420, 320);
+    grid->SetBounds(10, 10, 300, 200);
+    grid->SetParent(form);
+    button->SetParent(form);
+    if (bound) {
+      auto* dbv = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+      grid->Levels()->Add()->SetGridView(dbv);
+      gridviewstest::BindCityRows(dbv, ds, source, Rows());
+      view = dbv;
+      return;
+    }
+    view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+    grid->Levels()->Add()->SetGridView(view);
+    for (int i = 0; i < 3; ++i) view->CreateItem();
+    TcxCustomDataController* dc = view->DataController();
+    dc->ChangeValueTypeClass(2, TcxIntegerValueType::Class());
+    dc->BeginUpdate();
+    dc->SetRecordCount(kRecords);
+    const std::vector<std::vector<Variant>> rows = Rows();
+    for (int r = 0; r < kRecords; ++r)
+      for (int i = 0; i < 3; ++i) dc->SetValue(r, i, rows[std::size_t(r)][std::size_t(i)]);
+    dc->EndUpdate();
+  }
+  ~TShownGrid() {
+    if (auto* dbv = dynamic_cast<TcxGridDBTableView*>(view)) dbv->GetDataController()->SetDataSource(nullptr);
+    form->Free();
+  }
+  TShownGrid(const TShownGrid&) = delete;
+  TShownGrid& operator=(const TShownGrid&) = delete;
+  void Show() {
+    for (Integer i = 0; i < view->GetColumnCount(); ++i) view->GetColumn(i)->SetWidth(60);
+    form->Show();
+  }
+  // Runs `steps` as the button's click handler, as a program's handler runs.
+  void Click(const std::function<void()>& steps) {
+    button->OnClick = [&steps](TObject*) { steps(); };
+    button->Click();
+  }
+  // The view's layouts so far, read without laying it out.
+  Integer Layouts() const { return view->ViewInfoAsLaidOut()->LayoutsMade(); }
+};
+
+// Each row laid out shows the data controller's row of its place.
+void ExpectRowsOfTheRecords(TcxGridTableView* v) {
+  auto* info = static_cast<TcxGridTableViewInfo*>(v->ViewInfo());
+  TcxCustomGridRecordsViewInfo* rows = info->RecordsViewInfo();
+  TcxCustomDataController* dc = v->DataController();
+  const Integer top = static_cast<TcxGridTableController*>(v->Controller())->TopRecordIndex();
+  ASSERT_GT(rows->Count(), 0);
+  for (Integer i = 0; i < rows->Count(); ++i) {
+    ASSERT_LT(top + i, dc->RowCount());
+    EXPECT_EQ(rows->Items(i)->GridRecord()->Index(), top + i) << "row " << i;
+    EXPECT_EQ(rows->Items(i)->GridRecord()->RecordIndex(), dc->RowInfoAt(top + i).RecordIndex) << "row " << i;
+  }
+}
+
+using DeferredLayoutTest = testing_support::THeadlessFixture;
+
+// Records deleted one by one by a click handler, through the bound data set as a program does
+// (`First(); Delete();`, `RecNo` set and `Delete()`) in a plain, sorted and filtered view, and
+// through the data controller with every row selected and in a grouped view with a group sum:
+// one layout for all of them, and the rows laid out then are the records left. (Each bound
+// deletion laid the view out inside its call, with every row selected each selection change
+// did; a focus moved by a deletion in a sorted view scrolled over a layout made for it.)
+TEST_F(DeferredLayoutTest, ChangesOneByOneInAClickHandlerLayTheViewOutOnce) {
+  enum TRoad { kBound, kBoundSorted, kBoundRecNo, kBoundFiltered, kSelected, kGroupedSum };
+  const struct {
+    const char* name;
+    TRoad road;
+  } cases[] = {{"bound, First and Delete", kBound},
+               {"bound, sorted by the city", kBoundSorted},
+               {"bound, RecNo set and Delete", kBoundRecNo},
+               {"bound, the view filtered", kBoundFiltered},
+               {"every row selected", kSelected},
+               {"grouped with a group sum", kGroupedSum}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool bound = c.road <= kBoundFiltered;
+    TShownGrid g(bound);
+    TcxGridTableView* v = g.view;
+    TMemDataSet& ds = g.ds;
+    TcxCustomDataController* dc = v->DataController();
+    if (c.road == kBoundSorted) dc->ChangeItemSortOrder(1, soAscending);
+    if (c.road == kBoundFiltered) {
+      dc->Filter()->AddItem(nullptr, v->GetColumn(0), foNotEqual, "Peru", "Peru");
+      dc->Filter()->SetActive(true);
+    }
+    if (c.road == kSelected) {
+      v->GetOptionsSelection()->SetMultiSelect(true);
+      dc->SelectAll();
+    }
+    if (c.road == kGroupedSum) {
+      dc->Groups()->ChangeItemGroupIndex(0, 0);
+      dc->Summary()->DefaultGroupSummaryItems()->AddLinked(v->GetColumn(2), spGroup, "", skSum);
+      dc->Groups()->FullExpand();
+    }
+    g.Show();
+    Pump();
+    const Integer before = g.Layouts();
+    g.Click([&] {
+      for (int i = 0; i < kRecords / 2; ++i) {
+        if (c.road == kBoundRecNo) {
+          ds.SetRecNo(1 + (i * 7) % ds.RecordCount());
+          ds.Delete();
+        } else if (bound) {
+          ds.First();
+          ds.Delete();
+        } else {
+          dc->DeleteRecord((i * 7) % dc->GetRecordCount());
+        }
+      }
+      EXPECT_EQ(g.Layouts(), before) << "laid out inside the handler";
+    });
+    Pump();
+    EXPECT_EQ(g.Layouts(), before + 1);
+    EXPECT_EQ(dc->GetRecordCount(), kRecords / 2);
+    if (c.road == kSelected) {
+      EXPECT_EQ(dc->CountSelectedRows(), dc->RowCount());
+    }
+    ExpectRowsOfTheRecords(v);
+    if (HasFailure()) break;
+  }
+}
+
+// What a click handler reads of the layout right after a record of a bound, sorted view went
+// (the layout waits for it), whichever it reads first: the top record keeps the focused row in
+// view (the focus follows the data set's cursor to the record after the deleted one, far down the
+// sorted view), the focused record's view info is the focused row's, a hit test in a row's cell
+// finds that row's record, and each row shows the record of its place.
+TEST_F(DeferredLayoutTest, WhatAHandlerReadsRightAfterAChangeIsTheNewLayout) {
+  TShownGrid g(true);
+  TcxGridTableView* v = g.view;
+  TcxCustomDataController* dc = v->DataController();
+  dc->ChangeItemSortOrder(1, soAscending);
+  g.Show();
+  Pump();
+  auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+  // The middle of the first row's city cell: the rows keep their places.
+  auto cityCell = [&](Integer row) {
+    auto* data = dynamic_cast<TcxGridDataRowViewInfo*>(
+        static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo()->Items(row));
+    const TRect& b = data->GetCellViewInfoByItem(v->GetColumn(1))->Bounds;
+    return TPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+  };
+  const TPoint firstRow = cityCell(0);
+  int checked = 0;
+  g.Click([&] {
+    for (int i = 0; i < 9; ++i) {
+      g.ds.SetRecNo(1 + (i * 11) % g.ds.RecordCount());
+      g.ds.Delete();
+      SCOPED_TRACE("deletion " + std::to_string(i));
+      // The first read: the top record, the focused record's view info, or a hit test.
+      const Integer wasTop = i % 3 == 0 ? controller->TopRecordIndex() : -1;
+      TcxCustomGridRecordViewInfo* focusedInfo = i % 3 == 1 ? controller->FocusedRecord()->ViewInfo() : nullptr;
+      auto* hit = i % 3 == 2 ? dynamic_cast<TcxGridRecordCellHitTest*>(v->ViewInfo()->GetHitTest(firstRow)) : nullptr;
+      const Integer top = controller->TopRecordIndex();
+      if (i % 3 == 0) {
+        EXPECT_EQ(wasTop, top);
+      }
+      if (i % 3 == 2) {
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->GridRecord->RecordIndex(), dc->RowInfoAt(top).RecordIndex);
+      }
+      TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
+      const Integer focused = dc->FocusedRowIndex();
+      ASSERT_GE(focused, top);
+      ASSERT_LT(focused, top + rows->Count());
+      TcxCustomGridRecordViewInfo* row = rows->Items(focused - top);
+      EXPECT_EQ(row->GridRecord()->RecordIndex(), dc->FocusedRecordIndex());
+      EXPECT_EQ(controller->FocusedRecord()->ViewInfo(), row);
+      if (i % 3 == 1) {
+        EXPECT_EQ(focusedInfo, row);
+      }
+      for (Integer r = 0; r < rows->Count(); ++r) {
+        EXPECT_EQ(rows->Items(r)->GridRecord()->RecordIndex(), dc->RowInfoAt(top + r).RecordIndex) << "row " << r;
+        auto* cell = dynamic_cast<TcxGridRecordCellHitTest*>(v->ViewInfo()->GetHitTest(cityCell(r)));
+        ASSERT_NE(cell, nullptr) << "row " << r;
+        EXPECT_EQ(cell->GridRecord->RecordIndex(), dc->RowInfoAt(top + r).RecordIndex) << "row " << r;
+      }
+      ++checked;
+    }
+  });
+  EXPECT_EQ(checked, 9);
+  Pump();
+  ExpectRowsOfTheRecords(v);
+}
+
+}  // namespace deferredlayouttest
