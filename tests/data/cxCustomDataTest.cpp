@@ -1912,6 +1912,47 @@ TEST(DataControllerSummary, DisplayTextsOfFooterAndGroupRows) {
   EXPECT_EQ(c.Summary()->GroupSummaryText(1), "(SUM=15.00, COUNT=3)");  // north
 }
 
+// A group count of no column counts each group's records, beside a sum of a column, grouped on
+// one level and on two (the outer groups' values merged from the inner ones'); each value with
+// its type.
+TEST(DataControllerSummary, AGroupCountOfNoColumnCountsEachGroupsRecords) {
+  struct Expected {
+    const char* region;
+    Variant sum, count;
+  };
+  const Expected expected[] = {{"east", 3, 1}, {"north", 15, 3}, {"south", 9, 2}};
+  for (bool twoLevels : {false, true}) {
+    SCOPED_TRACE(twoLevels ? "by region and name" : "by region");
+    TLoggingController c;
+    FillSales(c);
+    auto* items = c.Summary()->DefaultGroupSummaryItems();
+    items->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+    items->Add()->SetKind(skCount);
+    if (twoLevels)
+      GroupSalesByRegionAndName(c);
+    else
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    std::size_t seen = 0;
+    for (int g = 0; g < groups.Count(); ++g) {
+      const TcxDataGroupInfo& gi = groups.Items(g);
+      if (gi.Level != 0) continue;
+      const String region = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString();
+      const Expected* e = std::find_if(std::begin(expected), std::end(expected),
+                                       [&](const Expected& x) { return region == x.region; });
+      ASSERT_NE(e, std::end(expected)) << std::string(region);
+      ++seen;
+      ASSERT_EQ(gi.SummaryValues.size(), 2u);
+      for (int i = 0; i < 2; ++i) {
+        const Variant& want = i == 0 ? e->sum : e->count;
+        EXPECT_EQ(gi.SummaryValues[std::size_t(i)].VarType(), want.VarType()) << e->region << " item " << i;
+        EXPECT_EQ(gi.SummaryValues[std::size_t(i)].AsInt64(), want.AsInt64()) << e->region << " item " << i;
+      }
+    }
+    EXPECT_EQ(seen, std::size(expected));
+  }
+}
+
 TEST(DataControllerSummary, GroupsSortedBySummary) {
   TLoggingController c;
   FillSales(c);
