@@ -1897,6 +1897,46 @@ TEST(DataControllerSummary, OuterGroupSumsOfAVariantColumnAre64BitWhereA64BitVal
   }
 }
 
+// The same column's minimum and maximum: an outer group's are the extremes of its inner groups',
+// whichever inner group holds them and whichever is merged first.
+TEST(DataControllerSummary, OuterGroupExtremesOfAVariantColumnAreThoseOfTheirInnerGroups) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<Variant>> rows;
+    Int64 min, max;  // of the outer group "a"
+  } cases[] = {
+      {"the minimum in the last inner group", {{"a", "x", 5}, {"a", "y", 3}, {"a", "y", 9}, {"a", "z", -2}, {"b", "x", 4}}, -2, 9},
+      {"the minimum in the first inner group", {{"a", "x", -7}, {"a", "y", 3}, {"a", "z", 11}, {"a", "z", 0}, {"b", "x", 4}}, -7, 11},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c;
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kVar);
+    c.Fill(tc.rows);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skMin);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skMax);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    int outer = 0;
+    for (int g = 0; g < groups.Count(); ++g) {
+      const TcxDataGroupInfo& gi = groups.Items(g);
+      if (gi.Level != 0) continue;
+      ++outer;
+      const bool a = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString() == "a";
+      ASSERT_EQ(gi.SummaryValues.size(), 2u);
+      for (int i = 0; i < 2; ++i) {
+        const Variant& v = gi.SummaryValues[std::size_t(i)];
+        EXPECT_EQ(v.VarType(), varInteger) << "group " << g << " item " << i;
+        EXPECT_EQ(v.AsInt64(), a ? (i == 0 ? tc.min : tc.max) : 4) << "group " << g << " item " << i;
+      }
+    }
+    EXPECT_EQ(outer, 2);
+  }
+}
+
 TEST(DataControllerSummary, DisplayTextsOfFooterAndGroupRows) {
   TLoggingController c;
   FillSales(c);
