@@ -1937,6 +1937,39 @@ TEST(DataControllerSummary, OuterGroupExtremesOfAVariantColumnAreThoseOfTheirInn
   }
 }
 
+// An outer group's sum of a Variant column whose inner groups hold integers in one and a float in
+// another, whichever is merged first (the last inner group is): every inner group's values count.
+TEST(DataControllerSummary, OuterGroupSumsOfAVariantColumnTakeInnerGroupsOfIntegersAndOfFloats) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<Variant>> rows;
+  } cases[] = {
+      {"the float in the last inner group", {{"a", "x", 3}, {"a", "x", 4}, {"a", "y", 2.5}, {"b", "x", 1}}},
+      {"the float in the first inner group", {{"a", "x", 2.5}, {"a", "y", 3}, {"a", "y", 4}, {"b", "x", 1}}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c;
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kVar);
+    c.Fill(tc.rows);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    for (int g = 0; g < groups.Count(); ++g) {
+      const TcxDataGroupInfo& gi = groups.Items(g);
+      if (gi.Level != 0) continue;
+      const bool a = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString() == "a";
+      ASSERT_FALSE(gi.SummaryValues.empty());
+      const Variant& sum = gi.SummaryValues[0];
+      EXPECT_EQ(sum.VarType(), a ? varDouble : varInteger) << "group " << g;
+      EXPECT_EQ(VarToStr(sum), a ? "9.5" : "1") << "group " << g;
+    }
+  }
+}
+
 TEST(DataControllerSummary, DisplayTextsOfFooterAndGroupRows) {
   TLoggingController c;
   FillSales(c);
