@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -602,37 +603,57 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
       }
 }
 
-// Two levels of groups by Integer keys: each inner group's sum passes 32 bits, the outer group's
-// total does not. An edit of a summed value calculates the edited record's groups alone, the
-// outer one from its inner groups' values: its sum is an Integer, as a controller built anew
-// gives it.
+// Two levels of groups by Integer keys, the outer group's total within the range its inner
+// groups' sums pass: an Integer column whose inner sums pass 32 bits, a LargeInt column whose
+// inner sums pass 64 bits (doubles). An edit of a summed value calculates the edited record's
+// groups alone, the outer one from its inner groups' values where they hold the exact totals
+// (not where one is a double), and every group's sum is what a controller built anew gives: the
+// outer one an Integer, an Int64.
 TEST(ChangesAppliedAtOnce, AnOuterGroupsSumAfterAnEditIsTypedByItsTotal) {
-  const std::vector<std::vector<Variant>> rows = {
-      {0, 0, 2000000000}, {0, 0, 2000000000}, {0, 1, -2000000000}, {0, 1, -1999999995}, {1, 0, 7}};
-  auto make = [](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
-    for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
-    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
-    c.Fill(records);
-    c.Groups()->ChangeItemGroupIndex(0, 0);
-    c.Groups()->ChangeItemGroupIndex(1, 1);
+  const Int64 top = std::numeric_limits<Int64>::max(), bottom = std::numeric_limits<Int64>::min();
+  const struct {
+    const char* name;
+    TcxValueTypeClass column;
+    std::vector<std::vector<Variant>> rows;
+    Variant edited;  // the new value of record 0
+    bool chain;      // the outer group calculated from its inner groups' values
+    Variant outer;   // the outer group's sum after the edit
+  } cases[] = {
+      {"Integer, inner sums past 32 bits", TcxIntegerValueType::Class(),
+       {{0, 0, 2000000000}, {0, 0, 2000000000}, {0, 1, -2000000000}, {0, 1, -1999999995}, {1, 0, 7}},
+       1999999999, true, Variant(Integer(4))},
+      {"LargeInt, inner sums past 64 bits", TcxLargeIntValueType::Class(),
+       {{0, 0, Int64(5)}, {0, 1, top}, {0, 1, top}, {0, 2, bottom}, {0, 2, bottom}, {1, 0, Int64(7)}},
+       Int64(6), false, Variant(Int64(4))},
   };
-  TLoggingController c;
-  make(c, rows);
-  TcxDataControllerTestAccess::ResetRoads(c);
-  c.SetValue(0, 2, 1999999999);
-  EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesOfChain), 1u);
-  std::vector<std::vector<Variant>> after = rows;
-  after[0][2] = 1999999999;
-  TLoggingController anew;
-  make(anew, after);
-  const TcxDataGroups& groups = c.Info()->DataGroups();
-  ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
-  for (int g = 0; g < groups.Count(); ++g) {
-    const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
-    EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    auto make = [&tc](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(tc.column);
+      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+      c.Fill(records);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.Groups()->ChangeItemGroupIndex(1, 1);
+    };
+    TLoggingController c;
+    make(c, tc.rows);
+    TcxDataControllerTestAccess::ResetRoads(c);
+    c.SetValue(0, 2, tc.edited);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesOfChain), tc.chain ? 1u : 0u);
+    std::vector<std::vector<Variant>> after = tc.rows;
+    after[0][2] = tc.edited;
+    TLoggingController anew;
+    make(anew, after);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
+    for (int g = 0; g < groups.Count(); ++g) {
+      const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
+      EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
+    }
+    EXPECT_TRUE(SameTypedValue(groups.Items(0).SummaryValues[0], tc.outer)) << TypedText(groups.Items(0).SummaryValues[0]);
   }
-  EXPECT_EQ(groups.Items(0).SummaryValues[0].VarType(), varInteger);
-  EXPECT_EQ(groups.Items(0).SummaryValues[0].AsInt64(), 4);
 }
 
 // A summary change adds the records shown up in their order; a whole run after a record change

@@ -46,12 +46,13 @@ struct TRoadOfChange {
   const char* Roads;
 };
 
-enum class TView { Plain, Sorted, Filtered, Grouped, Selected, Master };
-const char* const kViewNames[] = {"plain", "sorted", "filtered", "grouped", "selected", "master"};
+enum class TView { Plain, Sorted, Filtered, Grouped, Selected, GroupedSelected, Master };
+const char* const kViewNames[] = {"plain", "sorted", "filtered", "grouped", "selected", "grouped and selected", "master"};
 
 // 40 records: K = r % 4, id r, V up to 1.9 10^9 (Null in every fifth: the totals pass 32 bits
 // with Nulls among the values); a footer Sum over V, and in a grouped view a group Sum; sorted by
-// V; filtered to K <> 0; every row selected; a master of a relation.
+// V; filtered to K <> 0; every row selected (grouped too: the selection cannot follow the list in
+// place there); a master of a relation.
 void MakeView(TLoggingController& c, TView view) {
   for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
   c.SetMultiSelect(true);
@@ -68,13 +69,13 @@ void MakeView(TLoggingController& c, TView view) {
     c.Filter()->AddItem(nullptr, c.ItemObject(kRoadKey), foNotEqual, 0, "0");
     c.Filter()->SetActive(true);
   }
-  if (view == TView::Grouped) {
+  if (view == TView::Grouped || view == TView::GroupedSelected) {
     c.Groups()->ChangeItemGroupIndex(kRoadKey, 0);
     c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(kRoadValue), spGroup, "", skSum);
   }
   c.EndUpdate();
-  if (view == TView::Grouped) c.Groups()->FullExpand();
-  if (view == TView::Selected) c.SelectAll();
+  if (view == TView::Grouped || view == TView::GroupedSelected) c.Groups()->FullExpand();
+  if (view == TView::Selected || view == TView::GroupedSelected) c.SelectAll();
   if (view == TView::Master) c.RelationList()->AddRelation(nullptr);
 }
 
@@ -148,6 +149,15 @@ TEST(DataControllerRoads, EachChangeInEachViewTakesItsRoad) {
       {"selected", "two edits of the summed value in one group", "records loaded, footer calculated"},
       {"selected", "collapse", ""},
       {"selected", "selection", ""},
+      {"grouped and selected", "deletion", "records deleted flat, groups record removed, footer from kept, group summaries from kept"},
+      {"grouped and selected", "insertion", "records loaded, groups built, group summaries calculated, footer calculated"},
+      {"grouped and selected", "append", "records loaded, groups built, group summaries calculated, footer calculated"},
+      {"grouped and selected", "edit of the summed value (the sort key when sorted)", "records kept for edit, groups kept, group summaries of chain, footer from kept"},
+      {"grouped and selected", "edit of the grouping key", "records loaded, groups built, group summaries calculated, footer calculated"},
+      {"grouped and selected", "edit of another value", "records kept for edit, groups kept, group summaries of chain, footer from kept"},
+      {"grouped and selected", "two edits of the summed value in one group", "records kept for edit, groups kept, group summaries of chain, footer from kept, chain item replaced"},
+      {"grouped and selected", "collapse", "run without records"},
+      {"grouped and selected", "selection", ""},
       {"master", "deletion", "records loaded, footer calculated"},
       {"master", "insertion", "records loaded, footer calculated"},
       {"master", "append", "records loaded, footer calculated"},

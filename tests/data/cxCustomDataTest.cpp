@@ -1897,6 +1897,79 @@ TEST(DataControllerSummary, OuterGroupSumsOfAVariantColumnAre64BitWhereA64BitVal
   }
 }
 
+// The same column's minimum and maximum: an outer group's are the extremes of its inner groups',
+// whichever inner group holds them and whichever is merged first.
+TEST(DataControllerSummary, OuterGroupExtremesOfAVariantColumnAreThoseOfTheirInnerGroups) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<Variant>> rows;
+    Int64 min, max;  // of the outer group "a"
+  } cases[] = {
+      {"the minimum in the last inner group", {{"a", "x", 5}, {"a", "y", 3}, {"a", "y", 9}, {"a", "z", -2}, {"b", "x", 4}}, -2, 9},
+      {"the minimum in the first inner group", {{"a", "x", -7}, {"a", "y", 3}, {"a", "z", 11}, {"a", "z", 0}, {"b", "x", 4}}, -7, 11},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c;
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kVar);
+    c.Fill(tc.rows);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skMin);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skMax);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    int outer = 0;
+    for (int g = 0; g < groups.Count(); ++g) {
+      const TcxDataGroupInfo& gi = groups.Items(g);
+      if (gi.Level != 0) continue;
+      ++outer;
+      const bool a = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString() == "a";
+      ASSERT_EQ(gi.SummaryValues.size(), 2u);
+      for (int i = 0; i < 2; ++i) {
+        const Variant& v = gi.SummaryValues[std::size_t(i)];
+        EXPECT_EQ(v.VarType(), varInteger) << "group " << g << " item " << i;
+        EXPECT_EQ(v.AsInt64(), a ? (i == 0 ? tc.min : tc.max) : 4) << "group " << g << " item " << i;
+      }
+    }
+    EXPECT_EQ(outer, 2);
+  }
+}
+
+// An outer group's sum of a Variant column whose inner groups hold integers in one and a float in
+// another, whichever is merged first (the last inner group is): every inner group's values count.
+TEST(DataControllerSummary, OuterGroupSumsOfAVariantColumnTakeInnerGroupsOfIntegersAndOfFloats) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<Variant>> rows;
+  } cases[] = {
+      {"the float in the last inner group", {{"a", "x", 3}, {"a", "x", 4}, {"a", "y", 2.5}, {"b", "x", 1}}},
+      {"the float in the first inner group", {{"a", "x", 2.5}, {"a", "y", 3}, {"a", "y", 4}, {"b", "x", 1}}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c;
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kStr);
+    c.AddTypedItem(kVar);
+    c.Fill(tc.rows);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    for (int g = 0; g < groups.Count(); ++g) {
+      const TcxDataGroupInfo& gi = groups.Items(g);
+      if (gi.Level != 0) continue;
+      const bool a = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString() == "a";
+      ASSERT_FALSE(gi.SummaryValues.empty());
+      const Variant& sum = gi.SummaryValues[0];
+      EXPECT_EQ(sum.VarType(), a ? varDouble : varInteger) << "group " << g;
+      EXPECT_EQ(VarToStr(sum), a ? "9.5" : "1") << "group " << g;
+    }
+  }
+}
+
 TEST(DataControllerSummary, DisplayTextsOfFooterAndGroupRows) {
   TLoggingController c;
   FillSales(c);
@@ -1910,6 +1983,47 @@ TEST(DataControllerSummary, DisplayTextsOfFooterAndGroupRows) {
   EXPECT_EQ(c.Summary()->FooterSummaryDisplayText(0), "27.00");
   EXPECT_EQ(c.Summary()->FooterSummaryDisplayText(1), "MAX=fay") << "text displays as text";
   EXPECT_EQ(c.Summary()->GroupSummaryText(1), "(SUM=15.00, COUNT=3)");  // north
+}
+
+// A group count of no column counts each group's records, beside a sum of a column, grouped on
+// one level and on two (the outer groups' values merged from the inner ones'); each value with
+// its type.
+TEST(DataControllerSummary, AGroupCountOfNoColumnCountsEachGroupsRecords) {
+  struct Expected {
+    const char* region;
+    Variant sum, count;
+  };
+  const Expected expected[] = {{"east", 3, 1}, {"north", 15, 3}, {"south", 9, 2}};
+  for (bool twoLevels : {false, true}) {
+    SCOPED_TRACE(twoLevels ? "by region and name" : "by region");
+    TLoggingController c;
+    FillSales(c);
+    auto* items = c.Summary()->DefaultGroupSummaryItems();
+    items->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+    items->Add()->SetKind(skCount);
+    if (twoLevels)
+      GroupSalesByRegionAndName(c);
+    else
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    std::size_t seen = 0;
+    for (int g = 0; g < groups.Count(); ++g) {
+      const TcxDataGroupInfo& gi = groups.Items(g);
+      if (gi.Level != 0) continue;
+      const String region = c.GetValue(c.Info()->RecordList()[std::size_t(gi.FirstPos)], 0).AsString();
+      const Expected* e = std::find_if(std::begin(expected), std::end(expected),
+                                       [&](const Expected& x) { return region == x.region; });
+      ASSERT_NE(e, std::end(expected)) << std::string(region);
+      ++seen;
+      ASSERT_EQ(gi.SummaryValues.size(), 2u);
+      for (int i = 0; i < 2; ++i) {
+        const Variant& want = i == 0 ? e->sum : e->count;
+        EXPECT_EQ(gi.SummaryValues[std::size_t(i)].VarType(), want.VarType()) << e->region << " item " << i;
+        EXPECT_EQ(gi.SummaryValues[std::size_t(i)].AsInt64(), want.AsInt64()) << e->region << " item " << i;
+      }
+    }
+    EXPECT_EQ(seen, std::size(expected));
+  }
 }
 
 TEST(DataControllerSummary, GroupsSortedBySummary) {
