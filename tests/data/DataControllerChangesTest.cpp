@@ -656,6 +656,42 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupsSumAfterAnEditIsTypedByItsTotal) {
   }
 }
 
+// Inner groups keep their expansion across a deletion taken in place, except where their outer
+// group is collapsed: there they are collapsed, as the whole run leaves them, so that the outer
+// group expanded again shows the same rows on both roads (the first outer group as any other).
+TEST(ChangesAppliedAtOnce, InnerGroupsOfACollapsedGroupComeBackAsTheWholeRunLeavesThem) {
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 12; ++r) rows.push_back({r % 2, r % 3, r});
+  auto layout = [](TLoggingController& c) {
+    std::string s;
+    for (int r = 0; r < c.RowCount(); ++r) {
+      const TcxRowInfo ri = c.RowInfoAt(r);
+      s += std::to_string(ri.Level) + (ri.Expanded ? "+" : "-") + std::to_string(c.GetValue(ri.RecordIndex, 2).AsInteger()) + " ";
+    }
+    return s;
+  };
+  for (int collapsed : {0, 1}) {
+    SCOPED_TRACE("outer group " + std::to_string(collapsed) + " collapsed");
+    auto run = [&](TLoggingController& c, bool incremental) {
+      TcxDataControllerTestAccess::SetIncrementalChanges(c, incremental);
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.Fill(rows);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.Groups()->ChangeItemGroupIndex(1, 1);
+      c.Groups()->FullExpand();
+      c.Groups()->ChangeRowExpanding(GroupRowOfK(c, collapsed), false, false);
+      c.DeleteRecord(1 - collapsed);  // a record of the other outer group
+      c.Groups()->ChangeRowExpanding(GroupRowOfK(c, collapsed), true, false);
+    };
+    TLoggingController c, whole;
+    run(c, true);
+    run(whole, false);
+    EXPECT_EQ(layout(c), layout(whole));
+  }
+}
+
 // A summary change adds the records shown up in their order; a whole run after a record change
 // adds them up in index order, which a float total tells apart (1e16 + 1 is 1e16 in a double).
 // A record the filter hides, deleted in place, leaves the footer as the whole run gives it.
