@@ -1870,6 +1870,23 @@ TEST(DataControllerSummary, FooterValuesByKindAndNullHandling) {
   }
 }
 
+namespace {
+
+// Records of an outer key, an inner key and a Variant value, grouped on two levels, with a group
+// summary of the value of each kind.
+void GroupTwoLevelsOverAVariant(TLoggingController& c, const std::vector<std::vector<Variant>>& rows,
+                                std::initializer_list<TcxSummaryKind> kinds) {
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kStr);
+  c.AddTypedItem(kVar);
+  c.Fill(rows);
+  for (TcxSummaryKind kind : kinds) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", kind);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+}
+
+}  // namespace
+
 // A Variant column of 32-bit and 64-bit integers grouped on two levels: an outer group's sum is
 // 64-bit where a 64-bit value took part in any of its inner groups, as the footer's is, whichever
 // inner group it is merged from first.
@@ -1911,14 +1928,7 @@ TEST(DataControllerSummary, OuterGroupExtremesOfAVariantColumnAreThoseOfTheirInn
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     TLoggingController c;
-    c.AddTypedItem(kStr);
-    c.AddTypedItem(kStr);
-    c.AddTypedItem(kVar);
-    c.Fill(tc.rows);
-    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skMin);
-    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skMax);
-    c.Groups()->ChangeItemGroupIndex(0, 0);
-    c.Groups()->ChangeItemGroupIndex(1, 1);
+    GroupTwoLevelsOverAVariant(c, tc.rows, {skMin, skMax});
     const TcxDataGroups& groups = c.Info()->DataGroups();
     int outer = 0;
     for (int g = 0; g < groups.Count(); ++g) {
@@ -1950,13 +1960,7 @@ TEST(DataControllerSummary, OuterGroupSumsOfAVariantColumnTakeInnerGroupsOfInteg
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     TLoggingController c;
-    c.AddTypedItem(kStr);
-    c.AddTypedItem(kStr);
-    c.AddTypedItem(kVar);
-    c.Fill(tc.rows);
-    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
-    c.Groups()->ChangeItemGroupIndex(0, 0);
-    c.Groups()->ChangeItemGroupIndex(1, 1);
+    GroupTwoLevelsOverAVariant(c, tc.rows, {skSum});
     const TcxDataGroups& groups = c.Info()->DataGroups();
     for (int g = 0; g < groups.Count(); ++g) {
       const TcxDataGroupInfo& gi = groups.Items(g);
