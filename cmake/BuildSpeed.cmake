@@ -65,8 +65,11 @@ if(KORVAN_GCC_WARNINGS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     -fira-region=one -fno-if-conversion -fno-if-conversion2 -fno-split-wide-types -fno-ree)
 endif()
 if(CCACHE_PROGRAM)
+  # A shared precompiled header (KORVAN_PCH, below) is not made through ccache; a unit that uses
+  # one is cached by the header's content.
+  set(korvan_pch_launcher ${CMAKE_COMMAND} -E env ${korvan_launcher_env})
   set(korvan_launcher ${CMAKE_COMMAND} -E env ${korvan_launcher_env} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+      CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korvan_launcher})
   set(CMAKE_C_COMPILER_LAUNCHER ${korvan_launcher})
 elseif(korvan_launcher_env)
@@ -115,6 +118,58 @@ function(korvan_unity TARGET BATCH)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
     endif()
+  endif()
+endfunction()
+
+# Shared precompiled headers (KORVAN_PCH, on by default; clang builds other than the developer's):
+# one for the libraries, one for the test programs, each made once in a target of its own (a
+# host: one empty file) and used by every unit of the same flags (korvan_library, korvan_test),
+# so the headers most units include (the platform's, the foundation's, the data controller's and
+# the editors', the test framework's and the test helpers') are read once a build rather than once
+# a unit, and the templates they instantiate themselves are instantiated there. A unit that
+# includes fewer still gets them all (clang loads what it uses); its own code compiles the same.
+# A header there can supply what a file forgot to include: the developer's build compiles every
+# file on its own without them and fails there. The units at -O1 (KORVAN_O1_LIBRARIES) and the
+# test helpers, whose flags differ, read their headers as before.
+# ccache caches a unit that uses one, keyed by the header's content (CCACHE_SLOPPINESS below), so a
+# rebuild in the same build directory finds it; the header itself holds the paths of its checkout
+# and is made anew in each build directory (not through ccache), so another checkout's build
+# compiles those units again once. -DKORVAN_PCH=OFF keeps every hit across checkouts.
+option(KORVAN_PCH "Clang builds other than the developer's: shared precompiled headers for the libraries and the tests" ON)
+set(korvan_use_pch OFF)
+if(KORVAN_PCH AND NOT KORVAN_DEVELOPER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(korvan_use_pch ON)
+endif()
+# korvan_pch_host(NAME HEADERS headers... LIBS targets...): the host NAME makes the precompiled header
+# of HEADERS ("dir/x.h" from the top of the tree, or <x.h>), with the include directories and
+# definitions of LIBS; korvan_pch_use(target NAME) has a target use it.
+function(korvan_pch_host NAME)
+  cmake_parse_arguments(K "" "" "HEADERS;LIBS" ${ARGN})
+  set(empty ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.cpp)
+  if(NOT EXISTS ${empty})
+    file(WRITE ${empty} "// the host of a shared precompiled header (cmake/BuildSpeed.cmake)\n")
+  endif()
+  add_library(${NAME} OBJECT ${empty})
+  target_include_directories(${NAME} PRIVATE ${KORVAN_ROOT} ${KORVAN_ROOT}/platform)
+  target_link_libraries(${NAME} PRIVATE ${K_LIBS})
+  set(headers)
+  foreach(h ${K_HEADERS})
+    if(h MATCHES "^<")
+      list(APPEND headers ${h})
+    else()
+      list(APPEND headers ${KORVAN_ROOT}/${h})
+    endif()
+  endforeach()
+  target_precompile_headers(${NAME} PRIVATE ${headers})
+  # No timestamp in the header, so that ccache can key the units that use it by its content.
+  target_compile_options(${NAME} PRIVATE -Xclang -fno-pch-timestamp)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${NAME} PROPERTIES CXX_COMPILER_LAUNCHER "${korvan_pch_launcher}")
+  endif()
+endfunction()
+function(korvan_pch_use USER HOST)
+  if(korvan_use_pch AND TARGET ${HOST} AND NOT USER IN_LIST KORVAN_O1_LIBRARIES)
+    target_precompile_headers(${USER} REUSE_FROM ${HOST})
   endif()
 endfunction()
 
