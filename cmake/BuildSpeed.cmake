@@ -135,6 +135,9 @@ endfunction()
 # rebuild in the same build directory finds it; the header itself holds the paths of its checkout
 # and is made anew in each build directory (not through ccache), so another checkout's build
 # compiles those units again once. -DKORVAN_PCH=OFF keeps every hit across checkouts.
+# CMake's header for clang begins with a pragma that takes every header it includes for a system
+# header, where clang gives no warning: left out, so the headers warn as when a unit includes them.
+set(CMAKE_PCH_PROLOGUE "")
 option(KORVAN_PCH "Clang builds other than the developer's: shared precompiled headers for the libraries and the tests" ON)
 set(korvan_use_pch OFF)
 if(KORVAN_PCH AND NOT KORVAN_DEVELOPER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
