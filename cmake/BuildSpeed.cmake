@@ -13,7 +13,8 @@
 # KORVAN_ALONE=ON (korvan_alone: each test file once more on its own, syntax only; off by default,
 # since it took about half of the quick build's compiling). Each library compiles as one unity unit too
 # (KORVAN_LIBRARY_UNITY_BATCH): at -O2 most of a library file's time goes to the inline
-# functions and templates of the headers it shares with its neighbours.
+# functions and templates of the headers it shares with its neighbours. In a clang build the
+# libraries' units share one precompiled header and the test programs' units another (KORVAN_PCH).
 # With clang installed, clang compiles the benchmarks, with precompiled headers (bench/CMakeLists.txt).
 # KORVAN_DEVELOPER=ON (scripts/build.sh with KORVAN_DEV=1): debug information everywhere, test
 # code at -O2, one unit per test file and per library file, so a library file that does not
