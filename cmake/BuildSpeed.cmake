@@ -156,7 +156,12 @@ function(korvan_pch_host NAME)
   add_library(${NAME} OBJECT ${empty})
   target_include_directories(${NAME} PRIVATE ${KORVAN_ROOT} ${KORVAN_ROOT}/platform)
   target_link_libraries(${NAME} PRIVATE ${K_LIBS})
-  set(headers)
+  # CMake gives the header it generates the time of the first header it includes, so that a new
+  # configure alone makes nothing anew: that first one is this list, rewritten when it changes.
+  set(list_header ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.h)
+  string(REPLACE ";" "\n// " text "${K_HEADERS}")
+  file(CONFIGURE OUTPUT ${list_header} CONTENT "// The headers of ${NAME} (cmake/BuildSpeed.cmake):\n// ${text}\n")
+  set(headers ${list_header})
   foreach(h ${K_HEADERS})
     if(h MATCHES "^<")
       list(APPEND headers ${h})
