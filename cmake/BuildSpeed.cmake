@@ -132,7 +132,7 @@ endfunction()
 # A header there can supply what a file forgot to include: the developer's build compiles every
 # file on its own without them and fails there. The units at -O1 (KORVAN_O1_LIBRARIES) and the
 # test helpers, whose flags differ, read their headers as before.
-# ccache caches a unit that uses one, keyed by the header's content (CCACHE_SLOPPINESS below), so a
+# ccache caches a unit that uses one, keyed by the header's content (CCACHE_SLOPPINESS, above), so a
 # rebuild in the same build directory finds it; the header itself holds the paths of its checkout
 # and is made anew in each build directory (not through ccache), so another checkout's build
 # compiles those units again once. -DKORVAN_PCH=OFF keeps every hit across checkouts.
