@@ -11,8 +11,6 @@ import subprocess
 import tempfile
 import unittest
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-
 # (what the planted header holds, the warning that must fail the command; None: it compiles)
 CASES = [
     ("inline int Planted(int x) { return x; }\n", None),
@@ -24,13 +22,8 @@ CASES = [
 
 
 def compile_commands():
+    """The build's commands: CTest names its build's compile_commands.json."""
     commands = os.environ.get("KORVAN_COMPILE_COMMANDS")
-    if not commands:
-        for build in ("build-asan", "build"):
-            path = os.path.join(ROOT, build, "compile_commands.json")
-            if os.path.exists(path):
-                commands = path
-                break
     if not commands:
         raise unittest.SkipTest("no build's compile_commands.json: set KORVAN_COMPILE_COMMANDS")
     with open(commands, encoding="utf-8") as f:
