@@ -13,7 +13,8 @@
 # KORVAN_ALONE=ON (korvan_alone: each test file once more on its own, syntax only; off by default,
 # since it took about half of the quick build's compiling). Each library compiles as one unity unit too
 # (KORVAN_LIBRARY_UNITY_BATCH): at -O2 most of a library file's time goes to the inline
-# functions and templates of the headers it shares with its neighbours.
+# functions and templates of the headers it shares with its neighbours. In a clang build the
+# libraries' units share one precompiled header and the test programs' units another (KORVAN_PCH).
 # With clang installed, clang compiles the benchmarks, with precompiled headers (bench/CMakeLists.txt).
 # KORVAN_DEVELOPER=ON (scripts/build.sh with KORVAN_DEV=1): debug information everywhere, test
 # code at -O2, one unit per test file and per library file, so a library file that does not
@@ -65,8 +66,11 @@ if(KORVAN_GCC_WARNINGS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     -fira-region=one -fno-if-conversion -fno-if-conversion2 -fno-split-wide-types -fno-ree)
 endif()
 if(CCACHE_PROGRAM)
+  # A shared precompiled header (KORVAN_PCH, below) is not made through ccache; a unit that uses
+  # one is cached by the header's content.
+  set(korvan_pch_launcher ${CMAKE_COMMAND} -E env ${korvan_launcher_env})
   set(korvan_launcher ${CMAKE_COMMAND} -E env ${korvan_launcher_env} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+      CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${korvan_launcher})
   set(CMAKE_C_COMPILER_LAUNCHER ${korvan_launcher})
 elseif(korvan_launcher_env)
@@ -115,6 +119,66 @@ function(korvan_unity TARGET BATCH)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${TARGET} PRIVATE -Wno-subobject-linkage)
     endif()
+  endif()
+endfunction()
+
+# Shared precompiled headers (KORVAN_PCH, on by default; clang builds other than the developer's):
+# one for the libraries, one for the test programs, each made once in a target of its own (a
+# host: one empty file) and used by every unit of the same flags (korvan_library, korvan_test),
+# so the headers most units include (the platform's, the foundation's, the data controller's and
+# the editors', the test framework's and the test helpers') are read once a build rather than once
+# a unit, and the templates they instantiate themselves are instantiated there. A unit that
+# includes fewer still gets them all (clang loads what it uses); its own code compiles the same.
+# A header there can supply what a file forgot to include: the developer's build compiles every
+# file on its own without them and fails there. The units at -O1 (KORVAN_O1_LIBRARIES) and the
+# test helpers, whose flags differ, read their headers as before.
+# ccache caches a unit that uses one, keyed by the header's content (CCACHE_SLOPPINESS, above), so a
+# rebuild in the same build directory finds it; the header itself holds the paths of its checkout
+# and is made anew in each build directory (not through ccache), so another checkout's build
+# compiles those units again once. -DKORVAN_PCH=OFF keeps every hit across checkouts.
+# CMake's header for clang begins with a pragma that takes every header it includes for a system
+# header, where clang gives no warning: left out, so the headers warn as when a unit includes them.
+set(CMAKE_PCH_PROLOGUE "")
+option(KORVAN_PCH "Clang builds other than the developer's: shared precompiled headers for the libraries and the tests" ON)
+set(korvan_use_pch OFF)
+if(KORVAN_PCH AND NOT KORVAN_DEVELOPER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(korvan_use_pch ON)
+endif()
+# korvan_pch_host(NAME HEADERS headers... LIBS targets...): the host NAME makes the precompiled header
+# of HEADERS ("dir/x.h" from the top of the tree, or <x.h>), with the include directories and
+# definitions of LIBS; korvan_pch_use(target NAME) has a target use it.
+function(korvan_pch_host NAME)
+  cmake_parse_arguments(K "" "" "HEADERS;LIBS" ${ARGN})
+  set(empty ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.cpp)
+  if(NOT EXISTS ${empty})
+    file(WRITE ${empty} "// the host of a shared precompiled header (cmake/BuildSpeed.cmake)\n")
+  endif()
+  add_library(${NAME} OBJECT ${empty})
+  target_include_directories(${NAME} PRIVATE ${KORVAN_ROOT} ${KORVAN_ROOT}/platform)
+  target_link_libraries(${NAME} PRIVATE ${K_LIBS})
+  # CMake gives the header it generates the time of the first header it includes, so that a new
+  # configure alone makes nothing anew: that first one is this list, rewritten when it changes.
+  set(list_header ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.h)
+  string(REPLACE ";" "\n// " text "${K_HEADERS}")
+  file(CONFIGURE OUTPUT ${list_header} CONTENT "// The headers of ${NAME} (cmake/BuildSpeed.cmake):\n// ${text}\n")
+  set(headers ${list_header})
+  foreach(h ${K_HEADERS})
+    if(h MATCHES "^<")
+      list(APPEND headers ${h})
+    else()
+      list(APPEND headers ${KORVAN_ROOT}/${h})
+    endif()
+  endforeach()
+  target_precompile_headers(${NAME} PRIVATE ${headers})
+  # No timestamp in the header, so that ccache can key the units that use it by its content.
+  target_compile_options(${NAME} PRIVATE -Xclang -fno-pch-timestamp)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${NAME} PROPERTIES CXX_COMPILER_LAUNCHER "${korvan_pch_launcher}")
+  endif()
+endfunction()
+function(korvan_pch_use USER HOST)
+  if(korvan_use_pch AND TARGET ${HOST} AND NOT USER IN_LIST KORVAN_O1_LIBRARIES)
+    target_precompile_headers(${USER} REUSE_FROM ${HOST})
   endif()
 endfunction()
 

@@ -10,6 +10,12 @@
 # header (*Internal.h, or any header in an internal/ folder: "grid/internal/X.h") only from its
 # own top-level directory (platform/ is one), and never from a public header.
 set(KORVAN_ROOT ${CMAKE_SOURCE_DIR})
+# The shared precompiled header of the libraries' units (korvan_pch_host, cmake/BuildSpeed.cmake):
+# what most of them include, from the run-time library up to the data controller and the editors.
+set(KORVAN_LIBRARY_PCH platform/rtl/SysUtils.h platform/rtl/Classes.h platform/rtl/Variants.h
+  platform/rtl/TypInfo.h platform/gdi/Gdi.h platform/user/Windows.h platform/vcl/Forms.h
+  platform/vcl/StdCtrls.h platform/vcl/Menus.h platform/vcl/ImgList.h foundation/cxClasses.h
+  foundation/cxControls.h foundation/cxLookAndFeelPainters.h data/cxCustomData.h editors/cxEdit.h)
 
 function(korvan_library NAME DIR)
   cmake_parse_arguments(K "GLOB" "" "SOURCES;EXCLUDE;DEPS;ROOTS;LIBS" ${ARGN})
@@ -46,6 +52,13 @@ function(korvan_library NAME DIR)
   endif()
   add_library(${NAME} STATIC ${lib_srcs})
   korvan_unity(${NAME} ${KORVAN_LIBRARY_UNITY_BATCH})
+  # The libraries' shared precompiled header; the test helpers compile with the tests' flags.
+  if(korvan_use_pch AND NOT dir_abs MATCHES "^${KORVAN_ROOT}/tests(/|$)")
+    if(NOT TARGET korvan_pch_libraries)
+      korvan_pch_host(korvan_pch_libraries HEADERS ${KORVAN_LIBRARY_PCH} LIBS PkgConfig::PIXMAN)
+    endif()
+    korvan_pch_use(${NAME} korvan_pch_libraries)
+  endif()
   target_include_directories(${NAME} PUBLIC ${KORVAN_ROOT} ${KORVAN_ROOT}/platform)
   target_link_libraries(${NAME} PUBLIC ${K_DEPS} ${K_LIBS})
 
@@ -107,6 +120,7 @@ function(korvan_test NAME DIR)
   endif()
   add_executable(${NAME} ${srcs})
   korvan_unity(${NAME} ${KORVAN_UNITY_BATCH})
+  korvan_pch_use(${NAME} korvan_pch_tests)
   # The tests of a directory may include its internal headers (tests/platform/user those of
   # platform/), no other directory's.
   file(GLOB hdrs CONFIGURE_DEPENDS ${DIR}/*.h)
