@@ -798,11 +798,11 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
         ds->BeforeScroll)
       return false;
   }
-  // A view that filters its records: the reload focuses the cursor's record only when the view
-  // shows it (numbered as before the deletion, the one after the deleted one), and tells it
-  // focused before the records changed when none was (a move to a hidden one left none).
-  if (c->Filter()->IsFiltering() &&
-      (c->FocusedRecordIndex() < 0 || c->FilteredRecordListIndexOf(ds->RecNo() - 1 + (deleted >= 0 ? 1 : 0)) < 0))
+  // A move in a view that filters its records: the reload focuses the cursor's record only when
+  // the view shows it, and tells it focused before the records changed when none was (a move to
+  // a hidden one left none).
+  if (deleted < 0 && c->Filter()->IsFiltering() &&
+      (c->FocusedRecordIndex() < 0 || c->FilteredRecordListIndexOf(ds->RecNo() - 1) < 0))
     return false;
   // The fields are bound again first, as for a reload: one that changed how it is read (a
   // display-text handler set since) changes the storage's layout, and the records are read.
