@@ -947,6 +947,9 @@ class TcxCustomDataControllerInfo : public TObject {
     if (inCalculation_) rerun_ = true;
   }
   void CheckFocusingRecord();
+  // What CheckFocusingRecord asks of the next run, without the run: the focus goes to the synced
+  // record (GetSyncFocusedRecordIndex) within the run of a change under way.
+  void NoteFocusingRecord();
   void SummaryChanged(bool layoutOnly);
   void ExpandingChanged() {
     changes_ |= dcicExpanding;

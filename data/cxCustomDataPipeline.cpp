@@ -817,10 +817,14 @@ void TcxCustomDataControllerInfo::NoteRecordsChanged() {
 }
 
 void TcxCustomDataControllerInfo::CheckFocusingRecord() {
+  NoteFocusingRecord();
+  CheckChanges();
+}
+
+void TcxCustomDataControllerInfo::NoteFocusingRecord() {
   changes_ |= dcicFocusedRecord;
   focusingInfo_.Level = -1;
   focusingInfo_.RecordIndex = controller_->GetSyncFocusedRecordIndex();
-  CheckChanges();
 }
 
 void TcxCustomDataControllerInfo::SummaryChanged(bool layoutOnly) {

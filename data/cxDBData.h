@@ -425,6 +425,8 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   // A deletion applied in place is under way: the next data change is its own, which leaves
   // recordsAsRead_; any after it ends it.
   bool applyingInPlace_ = false;
+  // The deletion applied in place focuses the cursor's record in its own run, as a reload does.
+  bool refocusInPlace_ = false;
   // The data sets whose controls the walks under way disabled (LockNotification), innermost last.
   std::vector<TWeakRef<TDataSet>> disabledDataSets_;
   int dataSetRecordIndex_ = 0;

@@ -749,7 +749,7 @@ void TcxDBDataController::ClearData() {
 bool TcxDBDataController::CanApplyInPlace() {
   return IncrementalChanges() && !BorrowsRecords() && !IsPattern() && !IsDetailMode() &&
          (!HasRelations() || RelationList()->RelationCount() == 0 || DetailsMayStay()) &&
-         Groups()->GroupingLevelCount() == 0 && !IsGridMode() && !IsLoading() && !loadingRecords_ &&
+         !IsGridMode() && !IsLoading() && !loadingRecords_ &&
          !Info()->InCalculation() && !StructureChangeWaits() && !UpdateFieldsLocked() && !Provider()->ChangesWait();
 }
 
@@ -772,18 +772,32 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
     // A master's deletion keeps the other records' details (DetailsMayStay).
     detailsKeptInPlace_ = HasRelations() && RelationList()->RelationCount() != 0;
     Finally kept{[this] { detailsKeptInPlace_ = false; }};
+    // The reload focuses the cursor's record anew before it tells of the records; so does the
+    // deletion's run here (DataChanged) in a view that filters its records (the cursor's record
+    // may be hidden, and nothing focused then), and in groups, where a record that starts its
+    // group keeps the group's row focused, its expansion as it was, instead of the row the
+    // deleted one's shift gives.
+    p->refocusInPlace_ = FocusedRecordIndex() < 0 || Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering();
+    Finally refocused{[p] { p->refocusInPlace_ = false; }};
     DeleteRecord(deleted);
     if (IsFreed()) return;
     // Focused again where the run did not (a key names the record, a handler moved the cursor):
     // a focus told twice otherwise.
     if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
-    if (FocusedRecordIndex() != (p->IsKeyNavigation() ? FindRecordIndexByKey() : p->dataSetRecordIndex_)) CheckFocusing();
+    if (!p->refocusInPlace_ &&
+        FocusedRecordIndex() != (p->IsKeyNavigation() ? FindRecordIndexByKey() : p->dataSetRecordIndex_))
+      CheckFocusing();
+    if (IsFreed()) return;
     // The focus as a reload leaves it: on the same row, its record named and its level found
     // again at the next move (which tells the record focused anew, as after a reload).
     if (FocusedRowIndex() == row) Info()->FocusingInfo().Level = -1;
   } else {
     // Nothing of the records changed: the run over them would give what they show already, and
-    // the focus follows the cursor.
+    // the focus follows the cursor. Its owner hears of the groups as the run tells them.
+    if (Groups()->GroupingLevelCount() != 0) {
+      NotifyGroupingChanging();
+      if (IsFreed()) return;
+    }
     BeginUpdate();
     Finally end{[this] { EndUpdate(); }};
     if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
@@ -805,8 +819,15 @@ void TcxDBDataController::DataChanged(Byte kind, int itemIndex, int recordIndex)
   // set's as read: the deletion's own change is the first it makes, and a handler's change inside
   // it (an owner told of it writes a value) is another.
   TcxDBDataProvider* p = DBProvider();
-  if (p->applyingInPlace_) p->applyingInPlace_ = false;
-  else p->recordsAsRead_ = false;
+  if (p->applyingInPlace_) {
+    p->applyingInPlace_ = false;
+    if (p->refocusInPlace_) {
+      if (p->IsKeyNavigation()) p->dataSetRecordIndex_ = FindRecordIndexByKey();
+      Info()->NoteFocusingRecord();
+    }
+  } else {
+    p->recordsAsRead_ = false;
+  }
   TcxCustomDataController::DataChanged(kind, itemIndex, recordIndex);
 }
 

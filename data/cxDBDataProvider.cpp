@@ -780,8 +780,11 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
   int deleted = -1;
   if (ds->RecordsStamp() == readStamp_) {
     // A move: the reload it stood for ran the summary's after handler, which a move does not,
-    // and focused a record the view hides (or shows none) otherwise.
-    if (ds->RecordCount() != count || c->FocusedRecordIndex() < 0 || c->Summary()->OnAfterSummary) return false;
+    // and focuses otherwise where nothing is (but a filter's hidden record, which it focuses
+    // alike), or where the view shows no row.
+    if (ds->RecordCount() != count || c->Summary()->OnAfterSummary ||
+        (c->FocusedRecordIndex() < 0 && (!c->Filter()->IsFiltering() || c->RowCount() == 0)))
+      return false;
   } else {
     // One change since the read, the deletion the data set names: the record count says the
     // others stayed.
@@ -798,12 +801,6 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
         ds->BeforeScroll)
       return false;
   }
-  // A view that filters its records: the reload focuses the cursor's record only when the view
-  // shows it (numbered as before the deletion, the one after the deleted one), and tells it
-  // focused before the records changed when none was (a move to a hidden one left none).
-  if (c->Filter()->IsFiltering() &&
-      (c->FocusedRecordIndex() < 0 || c->FilteredRecordListIndexOf(ds->RecNo() - 1 + (deleted >= 0 ? 1 : 0)) < 0))
-    return false;
   // The fields are bound again first, as for a reload: one that changed how it is read (a
   // display-text handler set since) changes the storage's layout, and the records are read.
   const uint64_t layout = c->Storage()->ChangeStamp();

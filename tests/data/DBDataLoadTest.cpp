@@ -956,9 +956,9 @@ TEST(DBDataDeletions, ControllerReadAfterEachDeletionMatchesTheDataSet) {
 // Records of the bound data set deleted one by one, at the front and at other cursor places:
 // where the controller holds the data set's records as it read them, each deletion takes its
 // record out inside the data set's delete without reading the others (no load), plain or sorted,
-// with a key field, a filtering data set or a handler that moves the cursor after the delete;
-// where a column reads through its field (a text handler), the view filters and hides the record
-// the cursor goes to or focuses none, a handler ran before the record went, or the data set made
+// with a key field, a filtering data set, a view that filters (hiding the record the cursor goes
+// to, or focusing none) or a handler that moves the cursor after the delete; where a column reads
+// through its field (a text handler), a handler ran before the record went, or the data set made
 // two changes before its links heard (controls disabled), the records are read again (and when the focused
 // last record goes, or the view shows one row or none: the twin comparison's concern). Either way the
 // controller shows what one bound afresh shows, and the owner is told of each deletion.
@@ -968,14 +968,13 @@ TEST(DBDataDeletions, EachDeletionTakesItsRecordOutWhereTheRecordsAreTheDataSets
     std::function<void(People&, TTestDBController&)> SetUp;
     bool InPlace;
     bool Pairs = false;  // two deletions with the controls disabled
-    bool WhereShown = false;  // in place only where the view shows the record after the deleted one
   };
   const TCase cases[] = {
       {"plain", [](People&, TTestDBController&) {}, true},
       {"filtered view", [](People&, TTestDBController& c) {
          c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Lima", "Lima");
          c.Filter()->SetActive(true);
-       }, true, false, true},
+       }, true},
       {"scroll handler", [](People& p, TTestDBController&) { p.ds.AfterScroll = [](TDataSet*) {}; }, true},
       {"key field", [](People&, TTestDBController& c) { c.SetKeyFieldNames("id"); }, true},
       {"sorted", [](People&, TTestDBController& c) { c.ChangeItemSortOrder(1, soDescending); }, true},
@@ -1010,18 +1009,13 @@ TEST(DBDataDeletions, EachDeletionTakesItsRecordOutWhereTheRecordsAreTheDataSets
       // one the deletion focuses, and the records are read again.
       if (step % 2 == 1) p.ds.SetRecNo(1 + (step * 7) % std::max(1, p.ds.RecordCount() - 1));
       const int loads = c.LoadCount(), told = c.Reloads;
-      // The record the cursor goes to (the one after the deleted record), shown by a view that
-      // focuses one.
-      const int next = p.ds.RecNo();
-      const bool inPlace = !k.WhereShown || (next < p.ds.RecordCount() && c.FocusedRecordIndex() >= 0 &&
-                                             VarToStr(c.GetValue(next, 2)) != "Lima");
       if (k.Pairs) p.ds.DisableControls();
       p.ds.Delete();
       if (k.Pairs) {
         p.ds.Delete();
         p.ds.EnableControls();
       }
-      ASSERT_EQ(c.LoadCount() == loads, k.InPlace && inPlace) << "step " << step;
+      ASSERT_EQ(c.LoadCount() == loads, k.InPlace) << "step " << step;
       ASSERT_GT(c.Reloads, told) << "step " << step;
       // A controller bound afresh to the records left, set up alike.
       q.ds.Close();

@@ -186,11 +186,13 @@ TEST(DataControllerRoads, EachChangeInEachViewTakesItsRoad) {
 
 namespace {
 
-enum class TBoundView { WithoutKeys, WithKeys, GridMode };
-const char* const kBoundViewNames[] = {"bound", "bound with key fields", "grid mode"};
+enum class TBoundView { WithoutKeys, WithKeys, GridMode, Grouped, Filtered };
+const char* const kBoundViewNames[] = {"bound", "bound with key fields", "grid mode", "bound grouped",
+                                       "bound filtered"};
 
 // A data set of 40 records (k = r % 4, id r, v = 10 r) bound to a controller with a footer Sum
-// over v.
+// over v; grouped by k with a group Sum over v, or filtered to k <> 1 (the record after the first,
+// where a deletion of the first leaves the cursor, hidden).
 struct TBound {
   TMemDataSet Ds{nullptr};
   TDataSource Src{nullptr};
@@ -210,6 +212,14 @@ struct TBound {
     if (view == TBoundView::GridMode) C.DataModeController()->SetGridMode(true);
     C.SetDataSource(&Src);
     C.Summary()->FooterSummaryItems()->AddLinked(C.ItemObject(2), spFooter, "", skSum);
+    if (view == TBoundView::Grouped) {
+      C.Groups()->ChangeItemGroupIndex(0, 0);
+      C.Summary()->DefaultGroupSummaryItems()->AddLinked(C.ItemObject(2), spGroup, "", skSum);
+    }
+    if (view == TBoundView::Filtered) {
+      C.Filter()->AddItem(nullptr, C.ItemObject(0), foNotEqual, 1, "1");
+      C.Filter()->SetActive(true);
+    }
   }
   void Set(const char* field, int value) {
     Ds.FieldByName(field)->SetAsInteger(value);
@@ -253,6 +263,22 @@ TEST(DataControllerRoads, EachDataSetChangeInEachBoundViewTakesItsRoad) {
       {"grid mode", "edit of the summed value", "records loaded, footer calculated"},
       {"grid mode", "move", "run without records"},
       {"grid mode", "selection", "run without records"},
+      {"bound grouped", "deletion",
+       "records deleted live, groups record removed, footer from kept, group summaries from kept, data set change in place"},
+      {"bound grouped", "insertion",
+       "records loaded, groups built, group summaries calculated, footer calculated"},
+      {"bound grouped", "append",
+       "records loaded, groups built, group summaries calculated, footer calculated, run without records"},
+      {"bound grouped", "edit of the summed value",
+       "records loaded, groups built, group summaries calculated, footer calculated"},
+      {"bound grouped", "move", "run without records"},
+      {"bound grouped", "selection", "run without records"},
+      {"bound filtered", "deletion", "records deleted live, footer from kept, data set change in place"},
+      {"bound filtered", "insertion", "records loaded, footer calculated"},
+      {"bound filtered", "append", "records loaded, footer calculated, run without records"},
+      {"bound filtered", "edit of the summed value", "records loaded, footer calculated"},
+      {"bound filtered", "move", "run without records"},
+      {"bound filtered", "selection", "run without records"},
   };
   std::size_t row = 0;
   for (int v = 0; v < int(std::size(kBoundViewNames)); ++v)

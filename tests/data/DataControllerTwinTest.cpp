@@ -709,7 +709,12 @@ void SetFields(TDataSet& ds, const std::array<Variant, 4>& v) {
   for (int i = 0; i < 4; ++i) ds.FieldByName(names[i])->SetValue(v[std::size_t(i)]);
 }
 
-void BoundRun(unsigned seed, int steps, int records, bool keyed) {
+// How a bound run's view starts: as it is, or grouped by K with a group Sum over V (a group
+// collapsed now and then), filtered to K <> 1 by the view, or both; the view calls change it.
+enum class TBoundStart { AsItIs, Grouped, Filtered, GroupedFiltered };
+
+void BoundRun(unsigned seed, int steps, int records, bool keyed, TBoundStart start = TBoundStart::AsItIs,
+              int changes = 50) {
   TSide sides[2];
   TBoundSide bound[2];
   TTwinRun run(seed, sides);
@@ -753,7 +758,19 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed) {
     sides[i].Attach();
     // A move of the cursor is applied without a reload only with no handler after the summary.
     if (!afterSummary) c->Summary()->OnAfterSummary = nullptr;
+    if (start == TBoundStart::Grouped || start == TBoundStart::GroupedFiltered) {
+      c->Summary()->DefaultGroupSummaryItems()->AddLinked(c->GetItem(2), spGroup, "", skSum);
+      c->Groups()->ChangeItemGroupIndex(0, 0);
+    }
+    if (start == TBoundStart::Filtered || start == TBoundStart::GroupedFiltered) {
+      c->Filter()->AddItem(nullptr, c->GetItem(0), foNotEqual, 1, "1");
+      c->Filter()->SetActive(true);
+    }
   }
+  if (start != TBoundStart::AsItIs)
+    run.trace.push_back(start == TBoundStart::Grouped    ? "grouped by K, group Sum of V"
+                        : start == TBoundStart::Filtered ? "view filtered: K <> 1"
+                                                         : "grouped by K, group Sum of V, view filtered: K <> 1");
   int nextId = n;
   auto onData = [&](const std::function<void(TDataSet&)>& f) {
     for (int i = 0; i < 2; ++i)
@@ -770,9 +787,9 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed) {
     for (int i = 0; i < 2; ++i) sides[i].Log.clear();
     TDataSet& ds0 = bound[1].Ds;
     const int count = ds0.RecordCount();
-    if (run.Chance(50) && !sides[1].Freed) {
+    if (run.Chance(changes) && !sides[1].Freed) {
       const int what = run.Pick(10);
-      if (what < 5 && count > 0) {
+      if (what < (changes > 50 ? 8 : 5) && count > 0) {
         const int at = run.Pick(count);
         run.trace.push_back("data set: record " + std::to_string(at) + " deleted");
         onData([&](TDataSet& ds) { DeleteAt(ds, at); });
@@ -1447,6 +1464,17 @@ TEST(DataControllerTwin, BoundCallsMatchTheWholeRunAtEachChange) {
   for (unsigned seed : TwinSeeds(3, 80, steps))
     for (bool keyed : {false, true})
       if (!HasFailure()) BoundRun(seed, steps, 20, keyed);
+}
+
+// Records deleted one by one through the data set, mostly, in a grouped view (groups collapsed and
+// expanded by the view calls between them) or a filtered one: the focus, each group's expansion
+// and summaries and the footer after a deletion applied in place are the reload's.
+TEST(DataControllerTwin, BoundDeletionsInGroupedAndFilteredViewsMatchTheWholeRun) {
+  int steps = 0;
+  for (unsigned seed : TwinSeeds(2, 80, steps))
+    for (TBoundStart start : {TBoundStart::Grouped, TBoundStart::Filtered, TBoundStart::GroupedFiltered})
+      for (bool keyed : {false, true})
+        if (!HasFailure()) BoundRun(seed, steps, 40, keyed, start, 75);
 }
 
 // The comparison sees a difference in each read and in what was told: two controllers alike but
