@@ -44,42 +44,89 @@ std::string Text(const Variant& v) {
   return std::string(VarToStr(v));
 }
 
+// Appends n's digits to s (the texts below are made after every call of every run: no string
+// and no buffer on the stack for each number).
+void Put(std::string& s, long long n) {
+  unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  std::size_t width = n < 0 ? 2 : 1;
+  for (unsigned long long t = u; t >= 10; t /= 10) ++width;
+  s.resize(s.size() + width);
+  char* p = s.data() + s.size();
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < 0) *--p = '-';
+}
+
 // What a controller shows through its public reads, as one text.
 std::string Shown(TcxCustomDataController& c) {
-  std::string s = "records " + std::to_string(c.GetRecordCount()) + "\nshown";
-  for (int p = 0; p < c.FilteredRecordCount(); ++p) s += " " + std::to_string(c.FilteredRecordIndex(p));
+  std::string s = "records ";
+  const int rowCount = c.RowCount();
+  s.reserve(std::size_t(64 + 16 * rowCount + 8 * c.FilteredRecordCount()));
+  Put(s, c.GetRecordCount());
+  s += "\nshown";
+  for (int p = 0; p < c.FilteredRecordCount(); ++p) {
+    s += ' ';
+    Put(s, c.FilteredRecordIndex(p));
+  }
   s += "\nrows";
   const int levels = c.Groups()->GroupingLevelCount();
   for (int r = 0; r < c.RowCount(); ++r) {
     const TcxRowInfo ri = c.RowInfoAt(r);
-    s += " " + std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex) + (ri.Expanded ? "+" : "");
+    s += ' ';
+    Put(s, ri.Level);
+    s += ':';
+    Put(s, ri.RecordIndex);
+    if (ri.Expanded) s += '+';
     if (ri.Level < levels) {
-      s += "{" + std::string(c.Summary()->GroupSummaryText(r)) + "}";
+      s += '{';
+      s += c.Summary()->GroupSummaryText(r);
+      s += '}';
       // Each value with its type and every digit: a sum's type and rounding depend on the order
       // of its additions.
       TcxDataSummaryItems* items = c.Summary()->GroupSummaryItemsOfLevel(ri.Level);
       for (int i = 0; items != nullptr && i < items->Count(); ++i) {
         const Variant v = c.Summary()->GroupSummaryValueAt(r, ri.Level, i);
-        char digits[40] = "";
-        if (v.VarType() == varDouble) std::snprintf(digits, sizeof digits, "%.17g", v.AsDouble());
-        s += "/" + std::to_string(int(v.VarType())) + ":" + (digits[0] ? std::string(digits) : Text(v));
+        s += '/';
+        Put(s, int(v.VarType()));
+        s += ':';
+        if (v.VarType() == varDouble) {
+          char digits[40];
+          std::snprintf(digits, sizeof digits, "%.17g", v.AsDouble());
+          s += digits;
+        } else {
+          s += Text(v);
+        }
       }
     }
   }
-  s += "\nfocus " + std::to_string(c.FocusedRowIndex()) + "/" + std::to_string(c.FocusedRecordIndex());
+  s += "\nfocus ";
+  Put(s, c.FocusedRowIndex());
+  s += '/';
+  Put(s, c.FocusedRecordIndex());
   s += "\nselected";
-  for (int i = 0; i < c.CountSelectedRows(); ++i) s += " " + std::to_string(c.GetSelectedRowIndex(i));
+  for (int i = 0; i < c.CountSelectedRows(); ++i) {
+    s += ' ';
+    Put(s, c.GetSelectedRowIndex(i));
+  }
   // Each row asked alone, and the anchor.
   s += "\nrows selected ";
-  for (int r = 0; r < c.RowCount(); ++r) s += c.IsRowSelected(r) ? "1" : "0";
-  s += " anchor " + std::to_string(c.GetSelectionAnchorRowIndex());
+  for (int r = 0; r < c.RowCount(); ++r) s += c.IsRowSelected(r) ? '1' : '0';
+  s += " anchor ";
+  Put(s, c.GetSelectionAnchorRowIndex());
   // The footer's values with their kinds (a 32-bit or a 64-bit integer of one value).
   s += "\nfooter";
   for (int i = 0; i < c.Summary()->FooterSummaryItems()->Count(); ++i) {
     const Variant v = c.Summary()->FooterSummaryValueAt(i);
-    s += " " + Text(v) + ":" + std::to_string(int(v.VarType()));
+    s += ' ';
+    s += Text(v);
+    s += ':';
+    Put(s, int(v.VarType()));
   }
-  s += "\nbookmark " + std::to_string(c.BookmarkRecordIndex()) + "\n";
+  s += "\nbookmark ";
+  Put(s, c.BookmarkRecordIndex());
+  s += '\n';
   return s;
 }
 

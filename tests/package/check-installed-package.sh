@@ -125,10 +125,11 @@ for c in "${consumers[@]}"; do
 done
 wait
 [ ! -e "$work/failed" ] || exit 1
-# The members a link took from the archive, as GNU ld's map lists them.
+# The members a link took from the archive, as GNU ld's map lists them in its first part (the
+# rest of the map, every section and symbol, is not read).
 members=$(ar t "$prefix/lib/libkorvan.a" | wc -l)
-took=$(awk '/^Archive member included/ { f = 1 } /^Memory Configuration/ { f = 0 } f' "$work/Docking.map" |
-  grep -c '^[^ ]*libkorvan\.a(' || true)
+took=$(awk '/^Archive member included/ { f = 1 } /^Memory Configuration/ { exit }
+  f && /^[^ ]*libkorvan\.a\(/ { n++ } END { print n + 0 }' "$work/Docking.map")
 if [ "$took" -ne "$members" ]; then
   echo "the docking program took $took of the archive's $members members: link through pkg-config a part's program that takes the rest" >&2
   exit 1
