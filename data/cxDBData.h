@@ -828,6 +828,17 @@ class TcxDBDataController : public TcxCustomDataController {
   // controller holds as the data set had it: the record goes as the controller's own deletion
   // of it does, the focus follows the cursor, and the owner is told as after a reload.
   void ApplyDataSetChange(int deleted);
+  // Whether binding the fields again (UpdateFields) and asking whether each column reads its
+  // field's stored value (TcxValueDefDBReader::ReadsStoredValues) would give what they gave when
+  // NoteBoundShape noted them: the same data set at the same FieldsStamp, the same fields with
+  // the same columns, value types and stored texts, each bound to the same data-set field whose
+  // display-text handler is set or not as it was. A change applied in place then binds nothing.
+  bool BoundShapeHolds(TDataSet* ds);
+  // Notes the fields as bound now, each column reading its field's stored value. Not noted (each
+  // change binds again) when a field is bound to no data-set field, through a lookup, sub-fields
+  // or another field, or to a Boolean or blob field (its stored text follows the item's editing
+  // properties, which tell the controller nothing when they change).
+  void NoteBoundShape(TDataSet* ds);
   // Unbinds every field from its data-set field; `whileUnbound` runs before the fields may bind
   // again (BindField binds none meanwhile).
   void ResetDBFields(const std::function<void()>& whileUnbound = {});
@@ -860,6 +871,18 @@ class TcxDBDataController : public TcxCustomDataController {
   bool updateDataSetPosition_ = false;
   bool inResetDataSetCurrent_ = false;
   int loadCount_ = 0;
+  // The fields as NoteBoundShape noted them (BoundShapeHolds); no data set: none noted.
+  struct TBoundField {
+    TcxCustomDataField* Field;
+    TField* Source;
+    bool GetText;
+    TcxValueDef* Def;
+    TcxValueTypeClass Type;
+    bool TextStored;
+  };
+  const TDataSet* boundShapeSet_ = nullptr;  // compared, never used
+  uint64_t boundShapeStamp_ = 0;
+  std::vector<TBoundField> boundShape_;
 };
 
 }  // namespace korvan

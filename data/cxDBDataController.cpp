@@ -723,7 +723,65 @@ bool TcxDBDataController::DetailsMayStay() {
   return ExpandedDetailKeysAlone();
 }
 
+namespace {
+// A field whose stored text, if any, follows the field alone: not a Boolean, blob or object
+// field, whose text follows the item's editing properties too (NeedsStoredText).
+bool TextFollowsFieldAlone(TField* f) {
+  switch (f->DataType()) {
+    case ftString: case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftDate: case ftTime: case ftDateTime: case ftAutoInc: case ftFixedChar: case ftWideString: case ftLargeint:
+    case ftFMTBcd:
+      return dynamic_cast<TBooleanField*>(f) == nullptr;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+bool TcxDBDataController::BoundShapeHolds(TDataSet* ds) {
+  // The stamp is never the same in two data sets: a data set freed and another made where it
+  // was is not taken for it, and while it stays no field of the data set was freed.
+  if (boundShapeSet_ == nullptr || boundShapeSet_ != ds || boundShapeStamp_ != ds->FieldsStamp() || resetDBFields_)
+    return false;
+  TcxCustomDataFieldList* list = Fields();
+  if (std::size_t(list->Count()) != boundShape_.size()) return false;
+  for (std::size_t i = 0; i < boundShape_.size(); ++i) {
+    const TBoundField& b = boundShape_[i];
+    TcxCustomDataField* f = list->Items(int(i));
+    if (f != b.Field || f->ValueDef() != b.Def || f->ValueTypeClass() != b.Type || f->IsTextStored() != b.TextStored)
+      return false;
+    if (b.Source == nullptr) continue;
+    auto* db = dynamic_cast<TcxDBDataField*>(f);
+    if (db == nullptr || db->field_ != b.Source || bool(b.Source->OnGetText) != b.GetText) return false;
+  }
+  return true;
+}
+
+void TcxDBDataController::NoteBoundShape(TDataSet* ds) {
+  boundShapeSet_ = nullptr;
+  boundShape_.clear();
+  if (resetDBFields_) return;
+  TcxCustomDataFieldList* list = Fields();
+  for (int i = 0; i < list->Count(); ++i) {
+    TcxCustomDataField* f = list->Items(i);
+    TField* source = nullptr;
+    if (auto* db = dynamic_cast<TcxDBDataField*>(f)) {
+      source = db->field_;
+      if (source == nullptr || source->DataSet() != ds || db->ReferenceField() != nullptr || db->parent_ != nullptr ||
+          !db->subFields_.empty() || source->Lookup() || !TextFollowsFieldAlone(source)) {
+        boundShape_.clear();
+        return;
+      }
+    }
+    boundShape_.push_back({f, source, source != nullptr && bool(source->OnGetText), f->ValueDef(), f->ValueTypeClass(),
+                           f->IsTextStored()});
+  }
+  boundShapeSet_ = ds;
+  boundShapeStamp_ = ds->FieldsStamp();
+}
+
 void TcxDBDataController::ClearData() {
+  boundShapeSet_ = nullptr;
   DBProvider()->recordsAsRead_ = false;
   BeginKeepState();
   {

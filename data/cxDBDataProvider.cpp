@@ -803,13 +803,19 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
   }
   // The fields are bound again first, as for a reload: one that changed how it is read (a
   // display-text handler set since) changes the storage's layout, and the records are read.
-  const uint64_t layout = c->Storage()->ChangeStamp();
-  if (IsStructureAvailable()) c->UpdateFields();
-  if (c->IsFreed()) return true;
-  TcxValueDefDBReader reader;
-  if (c->StructureChangeWaits() || c->Storage()->ChangeStamp() != layout ||
-      !reader.ReadsStoredValues(c->Storage(), ds))
-    return false;
+  // Fields that stand as the last change found them bind as they did, and read as they did.
+  if (c->StructureChangeWaits()) return false;
+  if (!c->BoundShapeHolds(ds)) {
+    const uint64_t layout = c->Storage()->ChangeStamp();
+    const bool structure = IsStructureAvailable();
+    if (structure) c->UpdateFields();
+    if (c->IsFreed()) return true;
+    TcxValueDefDBReader reader;
+    if (c->StructureChangeWaits() || c->Storage()->ChangeStamp() != layout ||
+        !reader.ReadsStoredValues(c->Storage(), ds))
+      return false;
+    if (structure) c->NoteBoundShape(ds);
+  }
   c->ApplyDataSetChange(deleted);
   return true;
 }

@@ -244,6 +244,8 @@ class TField : public TComponent {
   virtual Integer GetDefaultWidth() const { return 10; }
   void SetDataType(TFieldType t) { dataType_ = t; }
   void PropertyChanged(bool layoutAffected);
+  // How the field reads or shows changed: its data set's FieldsStamp moves.
+  void ShapeChanged();
   Variant RawValue() const;
   TAlignment alignment_ = taLeftJustify;
   Integer size_ = 0;
@@ -508,9 +510,15 @@ class TAggregateField : public TField {
  public:
   explicit TAggregateField(TComponent* owner);
   bool Currency() const { return currency_; }
-  void SetCurrency(bool v) { currency_ = v; }
+  void SetCurrency(bool v) {
+    currency_ = v;
+    ShapeChanged();
+  }
   const String& DisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(const String& v) { displayFormat_ = v; }
+  void SetDisplayFormat(const String& v) {
+    displayFormat_ = v;
+    ShapeChanged();
+  }
   Integer Precision() const { return precision_; }
   void SetPrecision(Integer v) { precision_ = v; }
  private:
@@ -548,7 +556,7 @@ class TFields : public TObject {
   void Remove(TField* f);
   void Clear();
   // Called when a listed field's name changes.
-  void NameChanged() { indexed_ = false; }
+  void NameChanged();
   TDataSet* dataSet_;
   std::vector<TField*> items_;
   // FindField's index (Fields.cpp), built on demand and dropped when the list or a name changes
@@ -708,6 +716,11 @@ class TDataSet : public TComponent {
   // deleted, the filter changed, records added or removed by the storage), not when it moves: a
   // reader that walks the records sees by it whether a handler changed them meanwhile.
   unsigned RecordsStamp() const { return recordsStamp_; }
+  // Changes whenever the data set's fields change: a field added, removed or renamed, its kind
+  // changed, or a property that says how its value reads or shows (TField::PropertyChanged, an
+  // aggregate's format); never the same in two data sets of the process. An OnGetText handler set
+  // or cleared changes nothing: a reader looks at the fields' handlers itself.
+  uint64_t FieldsStamp() const { return fieldsStamp_; }
 
   // Silences the visual data links until the matching EnableControls (nested).
   void DisableControls();
@@ -787,10 +800,14 @@ class TDataSet : public TComponent {
 
  private:
   friend class TField;
+  friend class TFields;
   friend class TDataLink;
   friend class TDataSource;
 
   void SetState(TDataSetState value);
+  // The fields changed (FieldsStamp).
+  void FieldsChanged() { fieldsStamp_ = NextFieldsStamp(); }
+  static uint64_t NextFieldsStamp();
   void OpenCursor();
   void CloseCursor();
   void CreateFields();
@@ -843,6 +860,7 @@ class TDataSet : public TComponent {
   TRecordBuffer* tempBuffer_ = nullptr;  // the record read in dsCalcFields or dsFilter
 
   unsigned recordsStamp_ = 0;
+  uint64_t fieldsStamp_ = NextFieldsStamp();
   int linkRounds_ = 0;  // its sources' links hear of a change (TLinkRound)
   Integer disableCount_ = 0;
   Integer deletedRecNo_ = 0;

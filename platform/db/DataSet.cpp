@@ -229,6 +229,11 @@ void TDataSet::BindFields(bool binding) {
   if (binding) dataFieldCount_ = fieldDefs_->Count();
 }
 
+uint64_t TDataSet::NextFieldsStamp() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 // ---------------------------------------------------------------------------------------------
 // States and events
 

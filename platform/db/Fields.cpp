@@ -199,12 +199,17 @@ TFields::~TFields() = default;
 
 void TFields::Add(TField* f) {
   items_.push_back(f);
-  indexed_ = false;
+  NameChanged();
 }
 
 void TFields::Clear() {
   items_.clear();
+  NameChanged();
+}
+
+void TFields::NameChanged() {
   indexed_ = false;
+  if (dataSet_ != nullptr) dataSet_->FieldsChanged();
 }
 
 TField* TFields::Fields(Integer index) const {
@@ -261,7 +266,7 @@ void TFields::GetFieldNames(std::vector<String>& names) const {
 void TFields::Remove(TField* f) {
   auto it = std::find(items_.begin(), items_.end(), f);
   if (it != items_.end()) items_.erase(it);
-  indexed_ = false;
+  NameChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -316,6 +321,7 @@ Integer TField::Index() const { return dataSet_ ? dataSet_->fields_->IndexOf(con
 void TField::SetFieldKind(TFieldKind kind) {
   if (dataSet_ != nullptr && dataSet_->Active()) DatabaseError("Cannot perform this operation on an open dataset", dataSet_);
   fieldKind_ = kind;
+  ShapeChanged();
 }
 
 void TField::SetSize(Integer v) {
@@ -336,7 +342,12 @@ void TField::SetDisplayLabel(const String& v) {
   if (shownChanges) PropertyChanged(true);
 }
 
+void TField::ShapeChanged() {
+  if (dataSet_ != nullptr) dataSet_->FieldsChanged();
+}
+
 void TField::PropertyChanged(bool layoutAffected) {
+  ShapeChanged();
   if (dataSet_ != nullptr && dataSet_->Active())
     dataSet_->DataEvent(layoutAffected ? deLayoutChange : deDataSetChange, 0);
 }
