@@ -30,7 +30,12 @@ KORVAN_IMPLEMENT_CLASS_PUBLISHED(TcxGridDBDataController) {
 // ---- binding ------------------------------------------------------------------------------
 
 TcxDBDataController* TcxGridItemDBDataBinding::DBDataController() const {
-  return dynamic_cast<TcxDBDataController*>(GetDataController());
+  TcxCustomDataController* dc = GetDataController();
+  if (dc != castFrom_) {
+    castFrom_ = dc;
+    dbController_ = dynamic_cast<TcxDBDataController*>(dc);
+  }
+  return dbController_;
 }
 
 const TSharedString& TcxGridItemDBDataBinding::FieldName() const {

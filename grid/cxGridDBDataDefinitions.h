@@ -30,6 +30,12 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   TcxEditRepositoryItem* GetDefaultRepositoryItem() override;
   // The width of the field's display width in "0" characters of the content font, plus 4.
   Integer GetDefaultWidth(bool considerMinWidth) override;
+
+ private:
+  // The view's data controller as DBDataController last found it, and what it is as a data-set
+  // controller: a view keeps its controller, so each data change of the view casts nothing.
+  mutable const TcxCustomDataController* castFrom_ = nullptr;
+  mutable TcxDBDataController* dbController_ = nullptr;
 };
 
 class TcxGridDBDataController : public TcxGridDataControllerOverrides<TcxDBDataController>,

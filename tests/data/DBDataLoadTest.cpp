@@ -1040,6 +1040,55 @@ TEST(DBDataDeletions, EachDeletionTakesItsRecordOutWhereTheRecordsAreTheDataSets
   }
 }
 
+// Between deletions applied in place, a field comes to read through its text (a display-text
+// handler set, which tells nobody; a display format set, which the data set tells as a change):
+// the next change binds the fields again and reads every record, so that the texts shown are
+// what a controller bound afresh shows; once the fields stand still the deletions are in place.
+TEST(DBDataDeletions, AFieldThatComesToReadThroughItsTextBetweenDeletionsIsReadAgain) {
+  struct TCase {
+    const char* Name;
+    std::function<void(People&)> Change;
+  };
+  const TCase cases[] = {
+      {"text handler", [](People& p) {
+         p.ds.FieldByName("city")->OnGetText = [](TField* f, String& text, bool) { text = f->AsString() + "!"; };
+       }},
+      {"display format", [](People& p) {
+         static_cast<TNumericField*>(p.ds.FieldByName("id"))->SetDisplayFormat("#0.0");
+       }},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    People p(12), q(0, false);
+    TTestDBController c;
+    for (const char* name : {"id", "name", "city"}) c.AddColumn(name);
+    c.SetDataSource(&p.src);
+    auto deleteFirst = [&] {
+      p.ds.First();
+      p.ds.Delete();
+    };
+    deleteFirst();
+    deleteFirst();
+    int loads = c.LoadCount();
+    k.Change(p);
+    deleteFirst();
+    ASSERT_GT(c.LoadCount(), loads);
+    loads = c.LoadCount();
+    deleteFirst();
+    EXPECT_EQ(c.LoadCount(), loads) << "in place again";
+    // A controller bound afresh to the records left, the field changed alike.
+    for (p.ds.First(); !p.ds.Eof(); p.ds.Next())
+      q.ds.AppendRow({p.ds.FieldByName("id")->Value(), p.ds.FieldByName("name")->Value(), p.ds.FieldByName("city")->Value()});
+    q.ds.Open();
+    k.Change(q);
+    TTestDBController r;
+    for (const char* name : {"id", "name", "city"}) r.AddColumn(name);
+    r.SetDataSource(&q.src);
+    ASSERT_EQ(c.GetRecordCount(), 8);
+    for (int item = 0; item < 3; ++item) EXPECT_EQ(c.Column(item), r.Column(item)) << "item " << item;
+  }
+}
+
 // An edit or an insert begun right after deletions edits or inserts among the records left.
 TEST(DBDataDeletions, EditOrInsertAfterDeletionsKeepsTheEdit) {
   for (bool insert : {false, true}) {
