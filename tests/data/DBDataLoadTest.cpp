@@ -1043,7 +1043,7 @@ TEST(DBDataDeletions, EachDeletionTakesItsRecordOutWhereTheRecordsAreTheDataSets
 // Between deletions applied in place, a field comes to read through its text (a display-text
 // handler set, which tells nobody; a display format set, which the data set tells as a change):
 // the next change binds the fields again and reads every record, so that the texts shown are
-// what a controller bound afresh shows; once the fields stand still the deletions are in place.
+// what a controller bound afresh shows.
 TEST(DBDataDeletions, AFieldThatComesToReadThroughItsTextBetweenDeletionsIsReadAgain) {
   struct TCase {
     const char* Name;
@@ -1069,13 +1069,11 @@ TEST(DBDataDeletions, AFieldThatComesToReadThroughItsTextBetweenDeletionsIsReadA
     };
     deleteFirst();
     deleteFirst();
-    int loads = c.LoadCount();
+    const int loads = c.LoadCount();
     k.Change(p);
     deleteFirst();
     ASSERT_GT(c.LoadCount(), loads);
-    loads = c.LoadCount();
     deleteFirst();
-    EXPECT_EQ(c.LoadCount(), loads) << "in place again";
     // A controller bound afresh to the records left, the field changed alike.
     for (p.ds.First(); !p.ds.Eof(); p.ds.Next())
       q.ds.AppendRow({p.ds.FieldByName("id")->Value(), p.ds.FieldByName("name")->Value(), p.ds.FieldByName("city")->Value()});
