@@ -835,9 +835,10 @@ class TcxDBDataController : public TcxCustomDataController {
   // display-text handler is set or not as it was. A change applied in place then binds nothing.
   bool BoundShapeHolds(TDataSet* ds);
   // Notes the fields as bound now, each column reading its field's stored value. Not noted (each
-  // change binds again) when a field is bound to no data-set field, through a lookup, sub-fields
-  // or another field, or to a Boolean or blob field (its stored text follows the item's editing
-  // properties, which tell the controller nothing when they change).
+  // change binds again) when a field is bound to no data-set field, through a lookup or
+  // sub-fields, or to a Boolean or blob field (its stored text follows the item's editing
+  // properties, which tell the controller nothing when they change). A field that shares another
+  // field's storage binds nothing of its own: only what it shares is noted.
   void NoteBoundShape(TDataSet* ds);
   // Unbinds every field from its data-set field; `whileUnbound` runs before the fields may bind
   // again (BindField binds none meanwhile).
@@ -874,6 +875,7 @@ class TcxDBDataController : public TcxCustomDataController {
   // The fields as NoteBoundShape noted them (BoundShapeHolds); no data set: none noted.
   struct TBoundField {
     TcxCustomDataField* Field;
+    TcxCustomDataField* Reference;
     TField* Source;
     bool GetText;
     TcxValueDef* Def;

@@ -748,7 +748,8 @@ bool TcxDBDataController::BoundShapeHolds(TDataSet* ds) {
   for (std::size_t i = 0; i < boundShape_.size(); ++i) {
     const TBoundField& b = boundShape_[i];
     TcxCustomDataField* f = list->Items(int(i));
-    if (f != b.Field || f->ValueDef() != b.Def || f->ValueTypeClass() != b.Type || f->IsTextStored() != b.TextStored)
+    if (f != b.Field || f->ReferenceField() != b.Reference || f->ValueDef() != b.Def ||
+        f->ValueTypeClass() != b.Type || f->IsTextStored() != b.TextStored)
       return false;
     if (b.Source == nullptr) continue;
     auto* db = dynamic_cast<TcxDBDataField*>(f);
@@ -765,16 +766,18 @@ void TcxDBDataController::NoteBoundShape(TDataSet* ds) {
   for (int i = 0; i < list->Count(); ++i) {
     TcxCustomDataField* f = list->Items(i);
     TField* source = nullptr;
-    if (auto* db = dynamic_cast<TcxDBDataField*>(f)) {
+    // A field that shares another's storage is not bound (BindField): only its sharing counts.
+    auto* db = f->ReferenceField() == nullptr ? dynamic_cast<TcxDBDataField*>(f) : nullptr;
+    if (db != nullptr) {
       source = db->field_;
-      if (source == nullptr || source->DataSet() != ds || db->ReferenceField() != nullptr || db->parent_ != nullptr ||
-          !db->subFields_.empty() || source->Lookup() || !TextFollowsFieldAlone(source)) {
+      if (source == nullptr || source->DataSet() != ds || db->parent_ != nullptr || !db->subFields_.empty() ||
+          source->Lookup() || !TextFollowsFieldAlone(source)) {
         boundShape_.clear();
         return;
       }
     }
-    boundShape_.push_back({f, source, source != nullptr && bool(source->OnGetText), f->ValueDef(), f->ValueTypeClass(),
-                           f->IsTextStored()});
+    boundShape_.push_back({f, f->ReferenceField(), source, source != nullptr && bool(source->OnGetText), f->ValueDef(),
+                           f->ValueTypeClass(), f->IsTextStored()});
   }
   boundShapeSet_ = ds;
   boundShapeStamp_ = ds->FieldsStamp();
