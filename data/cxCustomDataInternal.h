@@ -37,6 +37,9 @@ enum TcxDataRoad : int {
   // A bound data set's deletion or move taken without reading the records again
   // (TcxDBDataController::ApplyDataSetChange; the fall-back reads them: drRecordsLoaded).
   drDataSetChangeInPlace,
+  // The fields bound again before a data-set change is applied in place (UpdateFields), where they
+  // do not stand as the last change found them (TcxDBDataController::BoundShapeHolds).
+  drDataSetFieldsBound,
   // A run that changed no record, group or order (an expansion, a selection): the groups' rows
   // (a Fenwick tree) or the selection changed in place before it.
   drRunWithoutRecords,

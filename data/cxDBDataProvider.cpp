@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDBData.h"
 #include "data/cxVariants.h"
 #include "rtl/Finally.h"
@@ -806,6 +807,7 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
   // Fields that stand as the last change found them bind as they did, and read as they did.
   if (c->StructureChangeWaits()) return false;
   if (!c->BoundShapeHolds(ds)) {
+    c->CountRoad(drDataSetFieldsBound);
     const uint64_t layout = c->Storage()->ChangeStamp();
     const bool structure = IsStructureAvailable();
     if (structure) c->UpdateFields();
