@@ -296,3 +296,20 @@ TEST(DataControllerRoads, EachDataSetChangeInEachBoundViewTakesItsRoad) {
     }
   EXPECT_EQ(row, std::size(expected));
 }
+
+// A field's property that changes nothing of how the fields read (an alignment) binds them again
+// at the change it makes, once; the deletions after it bind nothing, as before it.
+TEST(DataControllerRoads, ABoundFieldsPropertyThatChangesNoReadingBindsOnce) {
+  TBound b{TBoundView::WithoutKeys};
+  b.Ds.Next();
+  b.Ds.First();
+  TcxDataControllerTestAccess::ResetRoads(b.C);
+  b.Ds.FieldByName("v")->SetAlignment(taCenter);
+  EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drDataSetFieldsBound), 1u);
+  for (int i = 0; i < 3; ++i) {
+    b.Ds.First();
+    b.Ds.Delete();
+  }
+  EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drDataSetFieldsBound), 1u);
+  EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drRecordsLoaded), 0u);
+}
