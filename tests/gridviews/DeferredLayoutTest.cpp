@@ -233,4 +233,34 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsRightAfterAChangeIsTheNewLayout) {
   ExpectRowsOfTheRecords(v);
 }
 
+// While the layout waits (a record of the bound view deleted in a click handler), a focus change
+// raises its event at once: the handler hears of each move of the data set's cursor before its
+// next step, not of all of them at the paint after it, and the view is still not laid out.
+TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
+  std::vector<Integer> told;  // before the grid: its freeing moves the focus too
+  TShownGrid g(true);
+  TcxGridTableView* v = g.view;
+  g.Show();
+  Pump();
+  v->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord* focused, bool) {
+    told.push_back(focused ? focused->RecordIndex() : -1);
+  };
+  const Integer before = g.Layouts();
+  g.Click([&] {
+    g.ds.SetRecNo(3);
+    g.ds.Delete();
+    for (int recNo : {9, 4, 12}) {
+      SCOPED_TRACE("RecNo " + std::to_string(recNo));
+      told.clear();
+      g.ds.SetRecNo(recNo);
+      ASSERT_EQ(told.size(), 1u) << "the focus change was not told at once";
+      EXPECT_EQ(told.front(), v->DataController()->FocusedRecordIndex());
+    }
+    EXPECT_EQ(g.Layouts(), before) << "laid out inside the handler";
+  });
+  Pump();
+  EXPECT_EQ(g.Layouts(), before + 1);
+  ExpectRowsOfTheRecords(v);
+}
+
 }  // namespace deferredlayouttest
