@@ -261,6 +261,13 @@ TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
   Pump();
   EXPECT_EQ(g.Layouts(), before + 1);
   ExpectRowsOfTheRecords(v);
+  // The last record focused lay below the rows shown: it is scrolled into view by the layout's run.
+  auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+  TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
+  const Integer focused = v->DataController()->FocusedRowIndex(), top = controller->TopRecordIndex();
+  EXPECT_GT(top, 0);
+  EXPECT_GE(focused, top);
+  EXPECT_LT(focused, top + rows->Count());
 }
 
 }  // namespace deferredlayouttest
