@@ -347,8 +347,10 @@ std::vector<String> Rows(TTestDBController& c) {
     TcxRowInfo info = c.RowInfoAt(r);
     String line = std::to_string(info.Level) + (info.Expanded ? "+" : "") + ":";
     if (info.Level < c.Groups()->GroupingLevelCount()) {
+      // The sum with its type: a number of the wrong type may read as the same text.
+      const Variant sum = c.Summary()->GroupSummaryValueAt(r, info.Level, 0);
       line += c.GetDisplayText(info.RecordIndex, c.Groups()->ItemIndexOfLevel(info.Level)) + " " +
-              VarToStr(c.Summary()->GroupSummaryValueAt(r, info.Level, 0));
+              std::to_string(int(sum.VarType())) + ":" + VarToStr(sum);
     } else {
       for (int i = 0; i < c.GetItemCount(); ++i) line += c.GetDisplayText(info.RecordIndex, i) + "|";
     }
@@ -376,7 +378,9 @@ TEST(DBDataLoad, ABorrowingControllerShowsWhatACopyingOneShows) {
     SCOPED_TRACE(where);
     EXPECT_EQ(Records(borrowing), Records(copying));
     EXPECT_EQ(Rows(borrowing), Rows(copying));
-    EXPECT_EQ(VarToStr(borrowing.Summary()->FooterSummaryValueAt(0)), VarToStr(copying.Summary()->FooterSummaryValueAt(0)));
+    const Variant borrowed = borrowing.Summary()->FooterSummaryValueAt(0), copied = copying.Summary()->FooterSummaryValueAt(0);
+    EXPECT_EQ(borrowed.VarType(), copied.VarType());
+    EXPECT_EQ(VarToStr(borrowed), VarToStr(copied));
   };
   both([](TTestDBController& c) { c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(2), spFooter, "", skSum); });
   expectSame("loaded");

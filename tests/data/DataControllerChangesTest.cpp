@@ -218,6 +218,21 @@ std::vector<TChangeCase> ChangeCases() {
   };
 }
 
+// Two summary values are the same: the same type and the same value (a double's every bit).
+bool SameTypedValue(const Variant& a, const Variant& b) {
+  if (a.VarType() != b.VarType()) return false;
+  if (a.IsNull() || a.IsEmpty()) return true;
+  if (a.VarType() == varDouble || a.VarType() == varDate) {
+    const double x = a.AsDouble(), y = b.AsDouble();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return a.AsInt64() == b.AsInt64();
+}
+
+std::string TypedText(const Variant& v) {
+  return std::to_string(int(v.VarType())) + ":" + std::string(VarToStr(v));
+}
+
 }  // namespace
 
 // Changes made one after another with nothing read between them leave the controller as the same
@@ -286,11 +301,15 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
     SCOPED_TRACE(after);
     int sum = 0;
     for (int v : left) sum += v;
-    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), sum);
-    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(1).AsInteger(), *std::min_element(left.begin(), left.end()));
-    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(2).AsInteger(), *std::max_element(left.begin(), left.end()));
-    EXPECT_EQ(c.Summary()->FooterSummaryValueAt(3).AsInteger(), int(left.size()));
-    EXPECT_DOUBLE_EQ(c.Summary()->FooterSummaryValueAt(4).AsDouble(), double(sum) / double(left.size()));
+    // Integers of the integer column, the average a float: each value with its type.
+    const Variant expected[] = {Variant(sum), Variant(*std::min_element(left.begin(), left.end())),
+                                Variant(*std::max_element(left.begin(), left.end())), Variant(int(left.size())),
+                                Variant(double(sum) / double(left.size()))};
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+      const Variant got = c.Summary()->FooterSummaryValueAt(i);
+      EXPECT_TRUE(SameTypedValue(got, expected[i])) << "item " << i << ": " << TypedText(got) << " against "
+                                                    << TypedText(expected[i]);
+    }
   };
   expectFooter("none deleted");
   c.DeleteRecord(0);  // the smallest, V = 1
@@ -452,25 +471,6 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculati
       }
     }
 }
-
-namespace {
-
-// Two summary values are the same: the same type and the same value (a double's every bit).
-bool SameTypedValue(const Variant& a, const Variant& b) {
-  if (a.VarType() != b.VarType()) return false;
-  if (a.IsNull() || a.IsEmpty()) return true;
-  if (a.VarType() == varDouble || a.VarType() == varDate) {
-    const double x = a.AsDouble(), y = b.AsDouble();
-    return std::memcmp(&x, &y, sizeof x) == 0;
-  }
-  return a.AsInt64() == b.AsInt64();
-}
-
-std::string TypedText(const Variant& v) {
-  return std::to_string(int(v.VarType())) + ":" + std::string(VarToStr(v));
-}
-
-}  // namespace
 
 // An integer total is exact and typed by the total alone (Integer while it fits 32 bits in an
 // Integer column, Int64 while it fits 64 bits, a double past them), wherever the Nulls sit and in
@@ -707,9 +707,10 @@ TEST(ChangesAppliedAtOnce, FooterAfterAHiddenRecordIsDeletedIsTheWholeRunsAfterA
     c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", skSum);
     c.DeleteRecord(5);
   }
-  for (int i = 0; i < sides[0].Summary()->FooterSummaryItems()->Count(); ++i)
-    EXPECT_EQ(VarToStr(sides[0].Summary()->FooterSummaryValueAt(i)), VarToStr(sides[1].Summary()->FooterSummaryValueAt(i)))
-        << "item " << i;
+  for (int i = 0; i < sides[0].Summary()->FooterSummaryItems()->Count(); ++i) {
+    const Variant got = sides[0].Summary()->FooterSummaryValueAt(i), want = sides[1].Summary()->FooterSummaryValueAt(i);
+    EXPECT_TRUE(SameTypedValue(got, want)) << "item " << i << ": " << TypedText(got) << " against " << TypedText(want);
+  }
 }
 
 // The handlers a deletion runs (filter, comparison, summary) run inside the deletion, and a read

@@ -3686,9 +3686,9 @@ TEST(DataControllerSummary, GroupSumsAddedLaterEqualThoseOfTheGrouping) {
   for (const PositionCase& tc : cases) {
     SCOPED_TRACE(tc.name);
     // The sums in record order of each innermost group row, from the group's records (the
-    // groups above merge their children's).
+    // groups above merge their children's), each with its type: a float column's sum is a float.
     auto expectedSums = [](TLoggingController& c) {
-      std::vector<double> sums;
+      std::vector<std::pair<int, double>> sums;
       int levels = c.Groups()->GroupingLevelCount();
       for (int row = 0; row < c.RowCount(); ++row) {
         TcxRowInfo ri = c.RowInfoAt(row);
@@ -3704,18 +3704,20 @@ TEST(DataControllerSummary, GroupSumsAddedLaterEqualThoseOfTheGrouping) {
           sum = any ? sum + v.AsDouble() : v.AsDouble();
           any = true;
         }
-        sums.push_back(sum);
+        sums.emplace_back(int(any ? varDouble : varNull), sum);
       }
       return sums;
     };
     // The sums of the group rows of every level, or of the innermost only.
     auto sums = [](TLoggingController& c, bool innermost) {
-      std::vector<double> out;
+      std::vector<std::pair<int, double>> out;
       int levels = c.Groups()->GroupingLevelCount();
       for (int row = 0; row < c.RowCount(); ++row) {
         TcxRowInfo ri = c.RowInfoAt(row);
-        if (ri.Level < levels && (!innermost || ri.Level == levels - 1))
-          out.push_back(c.Summary()->GroupSummaryValueAt(row, ri.Level, 0).AsDouble());
+        if (ri.Level < levels && (!innermost || ri.Level == levels - 1)) {
+          const Variant v = c.Summary()->GroupSummaryValueAt(row, ri.Level, 0);
+          out.emplace_back(int(v.VarType()), v.IsNull() ? 0.0 : v.AsDouble());
+        }
       }
       return out;
     };

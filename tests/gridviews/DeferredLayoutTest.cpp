@@ -233,4 +233,41 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsRightAfterAChangeIsTheNewLayout) {
   ExpectRowsOfTheRecords(v);
 }
 
+// While the layout waits (a record of the bound view deleted in a click handler), a focus change
+// raises its event at once: the handler hears of each move of the data set's cursor before its
+// next step, not of all of them at the paint after it, and the view is still not laid out.
+TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
+  std::vector<Integer> told;  // before the grid: its freeing moves the focus too
+  TShownGrid g(true);
+  TcxGridTableView* v = g.view;
+  g.Show();
+  Pump();
+  v->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord* focused, bool) {
+    told.push_back(focused ? focused->RecordIndex() : -1);
+  };
+  const Integer before = g.Layouts();
+  g.Click([&] {
+    g.ds.SetRecNo(3);
+    g.ds.Delete();
+    for (int recNo : {9, 4, 12}) {
+      SCOPED_TRACE("RecNo " + std::to_string(recNo));
+      told.clear();
+      g.ds.SetRecNo(recNo);
+      ASSERT_EQ(told.size(), 1u) << "the focus change was not told at once";
+      EXPECT_EQ(told.front(), v->DataController()->FocusedRecordIndex());
+    }
+    EXPECT_EQ(g.Layouts(), before) << "laid out inside the handler";
+  });
+  Pump();
+  EXPECT_EQ(g.Layouts(), before + 1);
+  ExpectRowsOfTheRecords(v);
+  // The last record focused lay below the rows shown: it is scrolled into view by the layout's run.
+  auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+  TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
+  const Integer focused = v->DataController()->FocusedRowIndex(), top = controller->TopRecordIndex();
+  EXPECT_GT(top, 0);
+  EXPECT_GE(focused, top);
+  EXPECT_LT(focused, top + rows->Count());
+}
+
 }  // namespace deferredlayouttest

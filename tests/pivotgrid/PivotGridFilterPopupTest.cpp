@@ -282,6 +282,45 @@ TEST(PivotGridFilterPopup, AskedToCloseOrDestroyedByAnotherClientTheNextClickOpe
   }
 }
 
+// However the drop-down closes (a key, its OK button, another client's close, a click on the form
+// beside the grid, which takes no focus), the focus goes to the pivot grid, not to the editor that
+// carried the drop-down: a letter typed next opens nothing.
+TEST(PivotGridFilterPopup, ClosedTheDropDownLeavesTheFocusToTheGrid) {
+  enum TClose { kEscape, kOk, kAskedToClose, kClickBeside };
+  for (TClose how : {kEscape, kOk, kAskedToClose, kClickBeside}) {
+    SCOPED_TRACE(how == kEscape ? "Escape" : how == kOk ? "OK" : how == kAskedToClose ? "asked to close" : "a click beside");
+    TFilterPivot s;
+    if (how == kOk) s.Then([&] { s.Toggle(1); });
+    s.Then([&] {
+      if (how == kEscape) {
+        TFilterPivot::Key(VK_ESCAPE);
+      } else if (how == kOk) {
+        TFilterPivot::Click(s.Popup()->OkButton);
+      } else if (how == kAskedToClose) {
+        InputNativeClose(s.Popup()->PopupWindow()->Handle());
+      } else {
+        const TPoint p = s.form->ClientToScreen(TPoint(s.form->ClientWidth() - 4, s.form->ClientHeight() - 4));
+        InputMouseMove(POINT{p.X, p.Y});
+        InputMouseButton(0, true, POINT{p.X, p.Y});
+        InputMouseButton(0, false, POINT{p.X, p.Y});
+      }
+    });
+    s.ClickFilterButton(s.year);
+    s.session.Pump();
+    ASSERT_FALSE(s.Open());
+    EXPECT_EQ(GetFocus(), s.Wnd());
+    bool reopened = false;
+    s.Then([&] {
+      if (!s.Open()) return;
+      reopened = true;
+      TFilterPivot::Key(VK_ESCAPE);
+    });
+    s.session.TypeText("a");
+    EXPECT_FALSE(reopened) << "the letter typed opened the drop-down again";
+    EXPECT_TRUE(s.errors.empty());
+  }
+}
+
 // The field freed or moved to the data area while its drop-down is open, a data change while
 // open: never a crash, nothing lost.
 TEST(PivotGridFilterPopup, BadInputNeverCrashes) {
