@@ -1,6 +1,7 @@
 #include "data/cxDataStorage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -983,10 +984,12 @@ class TcxTextPool {
     std::vector<Slot>().swap(slots_);
     count_ = unheld_ = 0;
   }
-  // The unheld texts leave; the held ones take their places anew in a table of the same size.
-  // Removing texts keeps the order of the others: the ranks stay valid.
+  // The unheld texts leave; the held ones take their places anew in a table at most half full
+  // (a quarter at least but where it starts), so that passes over tables halved one after another
+  // cost what the texts dropped do. Removing texts keeps the order of the others: the ranks stay
+  // valid.
   void DropUnheld() {
-    std::vector<Slot> old(slots_.size());
+    std::vector<Slot> old(std::max<std::size_t>(16, std::bit_ceil((count_ - unheld_ + 1) * 2)));
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
