@@ -682,7 +682,8 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded) {
   // A parent comes before its children.
   for (auto& g : items_) {
     g.Expanded = keepExpanded && g.Expanded && (g.Parent < 0 || items_[std::size_t(g.Parent)].Expanded);
-    g.SummaryValues = TcxGroupSummaryValues();
+    // No values until the summaries are calculated; the room they had stays for the next.
+    g.SummaryValues.clear();
   }
   FinishBuild();
 }
