@@ -453,6 +453,28 @@ TEST_F(StorageTest, TextsTheirRecordsLeftComeBackOnceAndKeepTheirOrder) {
         << byText[k - 1].first << " and " << byText[k].first;
 }
 
+TEST_F(StorageTest, TextsComingAndGoingInWavesAreCountedAndFoundWaveAfterWave) {
+  // Waves of new texts, each written to records most of which are then deleted: the pool drops
+  // the texts left as it goes, and still counts the held ones and finds each of them.
+  TcxDataStorage st{kStandalone};
+  TcxValueDef* a = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
+  const int wave = 3000, kept = 10;
+  for (int w = 0; w < 12; ++w) {
+    const int first = st.RecordsCount();
+    st.ChangeRecordsCount(first + wave);
+    for (int i = 0; i < wave; ++i) st.SetRecordValue(first + i, a, "wave " + std::to_string(w) + " text " + std::to_string(i));
+    while (st.RecordsCount() > first + kept) st.RemoveRecord(st.RecordsCount() - 1);
+    ASSERT_EQ(a->PooledTextCount(), (w + 1) * kept) << "wave " << w;
+  }
+  for (int r = 0; r < st.RecordsCount(); ++r) {
+    const int again = st.AddRecord();
+    st.SetRecordValue(again, a, st.RecordValue(r, a));
+    ASSERT_EQ(st.CompareRecordsOn(r, again, a), 0) << r;
+    st.RemoveRecord(again);
+  }
+  EXPECT_EQ(a->PooledTextCount(), 12 * kept) << "a text written again is found, not pooled twice";
+}
+
 TEST_F(StorageTest, PooledTextsRankInTheirTypesOrderAndSurviveTheStream) {
   // U+FF21 before U+1F600 in UTF-8 bytes, after it in UTF-16 units.
   const String fullwidth = "\xEF\xBC\xA1", emoji = "\xF0\x9F\x98\x80";
