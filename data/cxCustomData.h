@@ -72,29 +72,43 @@ enum : int { dceInserting = 1, dceEditing = 2, dceChanging = 4, dceModified = 8 
 // ---------------------------------------------------------------------------------------------
 // Update-info objects: what the controller tells its owner. The owner must not keep them.
 
+// What an update-info object tells, so that an owner picks its reaction with one virtual call
+// (each change of a record reaches it).
+enum TcxUpdateControlKind : Byte {
+  uckOther, uckLayoutChanged, uckDataChanged, uckFocusedRowChanged, uckFocusedRecordChanged, uckSelectionChanged,
+  uckSearchChanged, uckBookmarkChanged, uckUpdateRecord, uckGroupingChanging
+};
+
 class TcxUpdateControlInfo : public TObject {
  public:
   virtual ~TcxUpdateControlInfo() = default;
   // Made for one call: nothing encloses it. The controller that hands it to its owner's handler
   // raises nothing once it is freed (UpdateControl).
   TObject* EnclosingObject() const override { return nullptr; }
+  virtual TcxUpdateControlKind UpdateKind() const { return uckOther; }
 };
-class TcxLayoutChangedInfo : public TcxUpdateControlInfo {};
+class TcxLayoutChangedInfo : public TcxUpdateControlInfo {
+ public:
+  TcxUpdateControlKind UpdateKind() const override { return uckLayoutChanged; }
+};
 class TcxDataChangedInfo : public TcxUpdateControlInfo {
  public:
   TcxDataChangedInfo(Byte kind, int itemIndex, int recordIndex) : Kind(kind), ItemIndex(itemIndex), RecordIndex(recordIndex) {}
+  TcxUpdateControlKind UpdateKind() const override { return uckDataChanged; }
   Byte Kind;
   int ItemIndex;
   int RecordIndex;
 };
 class TcxFocusedRowChangedInfo : public TcxUpdateControlInfo {
  public:
+  TcxUpdateControlKind UpdateKind() const override { return uckFocusedRowChanged; }
   TcxFocusedRowChangedInfo(int row, int prevRow) : FocusedRowIndex(row), PrevFocusedRowIndex(prevRow) {}
   int FocusedRowIndex;
   int PrevFocusedRowIndex;
 };
 class TcxFocusedRecordChangedInfo : public TcxUpdateControlInfo {
  public:
+  TcxUpdateControlKind UpdateKind() const override { return uckFocusedRecordChanged; }
   TcxFocusedRecordChangedInfo(int prevRecord, int record, int row, int prevRow, bool newItemRowChanged)
       : PrevFocusedRecordIndex(prevRecord), FocusedRecordIndex(record), FocusedRowIndex(row),
         PrevFocusedRowIndex(prevRow), NewItemRowFocusingChanged(newItemRowChanged) {}
@@ -106,18 +120,29 @@ class TcxFocusedRecordChangedInfo : public TcxUpdateControlInfo {
 };
 class TcxSelectionChangedInfo : public TcxUpdateControlInfo {
  public:
+  TcxUpdateControlKind UpdateKind() const override { return uckSelectionChanged; }
   std::vector<int> RowIndexes;
   int ChangedRowCount() const { return int(RowIndexes.size()); }
   int ChangedRowIndex(int i) const { return RowIndexes.at(std::size_t(i)); }
 };
-class TcxSearchChangedInfo : public TcxUpdateControlInfo {};
-class TcxBookmarkChangedInfo : public TcxUpdateControlInfo {};
+class TcxSearchChangedInfo : public TcxUpdateControlInfo {
+ public:
+  TcxUpdateControlKind UpdateKind() const override { return uckSearchChanged; }
+};
+class TcxBookmarkChangedInfo : public TcxUpdateControlInfo {
+ public:
+  TcxUpdateControlKind UpdateKind() const override { return uckBookmarkChanged; }
+};
 class TcxUpdateRecordInfo : public TcxUpdateControlInfo {
  public:
+  TcxUpdateControlKind UpdateKind() const override { return uckUpdateRecord; }
   explicit TcxUpdateRecordInfo(int recordIndex) : RecordIndex(recordIndex) {}
   int RecordIndex;
 };
-class TcxGroupingChangingInfo : public TcxUpdateControlInfo {};
+class TcxGroupingChangingInfo : public TcxUpdateControlInfo {
+ public:
+  TcxUpdateControlKind UpdateKind() const override { return uckGroupingChanging; }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Data fields: one per item of the owner, plus internal fields of the controller.
@@ -1170,11 +1195,11 @@ class TcxCustomDataControllerInfo : public TObject {
   // The live list's records, in its order.
   void LiveRecordsInto(TcxRecordIndexList& out) const;
   // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;
-  // answers its place there, -1 when the list did not hold it.
-  int TakeOutLive(int record);
-  // The record's number out of the storage's order; answers its place in the live list, -1 when
-  // the list does not hold it.
-  int TakeOutLiveNumber(int record);
+  // answers its place there, -1 when the list did not hold it, and its number in `number`.
+  int TakeOutLive(int record, int& number);
+  // The record's number out of the storage's order (into `number`); answers its place in the live
+  // list, -1 when the list does not hold it.
+  int TakeOutLiveNumber(int record, int& number);
   // In a grouped view the deletion's record leaves the storage's order only: its entry stays in
   // the list (reading -1, as the flat list's noted deletion does) until the run takes it out with
   // its position in the groups (liveHeld_), so the groups' positions name the list's entries

@@ -682,7 +682,8 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded) {
   // A parent comes before its children.
   for (auto& g : items_) {
     g.Expanded = keepExpanded && g.Expanded && (g.Parent < 0 || items_[std::size_t(g.Parent)].Expanded);
-    g.SummaryValues = TcxGroupSummaryValues();
+    // No values until the summaries are calculated; the room they had stays for the next.
+    g.SummaryValues.clear();
   }
   FinishBuild();
 }
@@ -1990,8 +1991,8 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
   if (takenLive && IsGrouped()) {
     livePos_ = TakeOutLiveStorage(record);
   } else if (takenLive) {
-    const int number = liveStorage_[std::size_t(record)];
-    livePos_ = TakeOutLive(record);
+    int number;
+    livePos_ = TakeOutLive(record, number);
     selection_->LiveRecordDeleted(number, livePos_);
   } else if (live_ && !takenInLive) {
     Settle();
@@ -2398,24 +2399,25 @@ bool TcxCustomDataControllerInfo::GoLive() {
   return true;
 }
 
-int TcxCustomDataControllerInfo::TakeOutLiveNumber(int record) {
-  const int number = liveStorage_[std::size_t(record)];
-  liveStorage_.Erase(std::size_t(record));
+int TcxCustomDataControllerInfo::TakeOutLiveNumber(int record, int& number) {
+  number = liveStorage_.TakeAt(std::size_t(record));
   ++liveTaken_;
   const std::size_t place = liveList_.PlaceOf(number);
   return place == TRankedList::npos ? -1 : int(place);
 }
 
 int TcxCustomDataControllerInfo::TakeOutLiveStorage(int record) {
-  const int place = TakeOutLiveNumber(record);
+  int number;
+  const int place = TakeOutLiveNumber(record, number);
   liveHeld_ = place >= 0;
   return place;
 }
 
-int TcxCustomDataControllerInfo::TakeOutLive(int record) {
-  const int place = TakeOutLiveNumber(record);
-  if (place >= 0) liveList_.Erase(std::size_t(place));
-  return place;
+int TcxCustomDataControllerInfo::TakeOutLive(int record, int& number) {
+  number = liveStorage_.TakeAt(std::size_t(record));
+  ++liveTaken_;
+  const std::size_t place = liveList_.TakeOut(number);
+  return place == TRankedList::npos ? -1 : int(place);
 }
 
 void TcxCustomDataControllerInfo::Settle() const {

@@ -17,8 +17,13 @@
 namespace korvan {
 
 TcxGroupSummaryValues& TcxGroupSummaryValues::operator=(const std::vector<Variant>& values) {
-  clear();
-  for (const Variant& v : values) push_back(v);
+  size_ = values.size();
+  first_ = size_ == 0 ? Variant() : values[0];
+  // The values of the items after the first take the room the last ones had.
+  if (size_ <= 1)
+    rest_.clear();
+  else
+    rest_.assign(values.begin() + 1, values.end());
   return *this;
 }
 

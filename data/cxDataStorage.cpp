@@ -1,6 +1,7 @@
 #include "data/cxDataStorage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -895,9 +896,7 @@ class TcxTextPool {
   TcxTextPool() = default;
   TcxTextPool(const TcxTextPool&) = delete;
   TcxTextPool& operator=(const TcxTextPool&) = delete;
-  ~TcxTextPool() {
-    for (const Slot& s : slots_) delete s.Entry;
-  }
+  ~TcxTextPool() { Clear(); }
 
   TcxPooledText* Acquire(std::string_view text, uint32_t refs = 1) {
     uint64_t h = HashOf(text);
@@ -911,34 +910,30 @@ class TcxTextPool {
       e = new TcxPooledText{String(text)};
       slots_[i] = {h, e};
       ++count_;
+      ++unheld_;
       ranked_ = false;
     }
+    // A text no record held any more comes back with its rank (see Release).
+    if (e->Refs == 0 && refs != 0) --unheld_;
     e->Refs += refs;
     return e;
   }
 
+  // A text no record holds stays in the table, unheld, until the unheld ones are as many as the
+  // held: then one pass over the table drops them all. Records deleted one by one in any order
+  // so touch no slot of the table each (its slots are as scattered as the texts' hashes).
   void Release(TcxPooledText* e) {
     if (--e->Refs != 0) return;
-    // Removing a text keeps the order of the others: the ranks stay valid.
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = HashOf(e->Text) & mask;
-    while (slots_[i].Entry != e) i = (i + 1) & mask;
-    // Backward shift: later entries of the probe run move up, so no run is broken by a hole.
-    for (std::size_t j = (i + 1) & mask; slots_[j].Entry != nullptr; j = (j + 1) & mask) {
-      std::size_t home = slots_[j].Hash & mask;
-      if (((j - home) & mask) >= ((j - i) & mask)) {
-        slots_[i] = slots_[j];
-        i = j;
-      }
-    }
-    slots_[i] = {};
-    --count_;
-    delete e;
+    ++unheld_;
     // The last text gone (the records went): the table goes with them.
-    if (count_ == 0) std::vector<Slot>().swap(slots_);
+    if (unheld_ == count_) {
+      Clear();
+    } else if (unheld_ * 2 >= count_ && unheld_ >= kDropFrom) {
+      DropUnheld();
+    }
   }
 
-  int Count() const { return int(count_); }
+  int Count() const { return int(count_ - unheld_); }
 
   void Rank(TcxValueTypeClass type) {
     if (ranked_) return;
@@ -984,8 +979,37 @@ class TcxTextPool {
       slots_[i] = s;
     }
   }
+  void Clear() {
+    for (const Slot& s : slots_) delete s.Entry;
+    std::vector<Slot>().swap(slots_);
+    count_ = unheld_ = 0;
+  }
+  // The unheld texts leave; the held ones take their places anew in a table at most half full
+  // (a quarter at least but where it starts), so that passes over tables halved one after another
+  // cost what the texts dropped do. Removing texts keeps the order of the others: the ranks stay
+  // valid.
+  void DropUnheld() {
+    std::vector<Slot> old(std::max<std::size_t>(16, std::bit_ceil((count_ - unheld_ + 1) * 2)));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.Entry == nullptr) continue;
+      if (s.Entry->Refs == 0) {
+        delete s.Entry;
+        continue;
+      }
+      std::size_t i = s.Hash & mask;
+      while (slots_[i].Entry != nullptr) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+    count_ -= unheld_;
+    unheld_ = 0;
+  }
+  // Fewer unheld texts than this wait however few are held.
+  static constexpr std::size_t kDropFrom = 64;
   std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;   // texts in the table
+  std::size_t unheld_ = 0;  // of them, those no record holds
   uint32_t topRank_ = 0;
   bool ranked_ = false;
 };

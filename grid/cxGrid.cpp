@@ -255,7 +255,6 @@ void TcxGridSizeChange::Execute() {
 bool TcxGridSizeChange::IsCoveredBy(TcxCustomGridChange* change) {
   if (auto* size = dynamic_cast<TcxGridSizeChange*>(change))
     return size->GridView() == GridView() && size->keepMaster_ == keepMaster_ && updateGridViewOnly_;
-  if (auto* data = dynamic_cast<TcxGridDataChange*>(change)) return data->GridView() == GridView();
   return false;
 }
 
@@ -278,7 +277,6 @@ void TcxGridSizeChange::CoverKeys(TcxGridChangeKeys& keys) {
 
 void TcxGridSizeChange::CoveringKeys(TcxGridChangeKeys& keys) {
   if (updateGridViewOnly_) keys.push_back({gckSizeKeepMaster, GridView(), keepMaster_ ? 1u : 0u});
-  keys.push_back({gckData, GridView(), 0});
 }
 
 TcxGridViewChange::TcxGridViewChange(TcxCustomGridView* gridView, const TRect& updateBounds, TcxRegion* updateRegion)
@@ -626,7 +624,13 @@ void TcxCustomGrid::EndUpdateDeferred() {
   }
   // What may wait (layouts, repaints) waits; the rest (what raises events: a focus change) runs
   // now, in its order, with the grid's changes already waiting, so that a handler it runs that
-  // reads the layout lays it out first.
+  // reads the layout lays it out first. Only changes that may wait (a record deleted asks for
+  // the view's new size): they stay as they are, no list made.
+  if (std::all_of(changes_.begin(), changes_.end(), [](TcxCustomGridChange* c) { return c->MayWait(); })) {
+    queueCompacted_ = 0;
+    WaitForRead();
+    return;
+  }
   std::vector<TcxCustomGridChange*> now;
   std::vector<TcxCustomGridChange*> waiting;
   for (TcxCustomGridChange* c : changes_) (c->MayWait() ? waiting : now).push_back(c);
@@ -698,7 +702,7 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
 bool TcxCustomGrid::LastQueuedIsSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const {
   // Only where AddChange would queue the change and drop it as the duplicate of the last.
   if (changes_.empty() || IsDestroying() || !(IsLocked() || changesDeferred_)) return false;
-  auto* size = dynamic_cast<TcxGridSizeChange*>(changes_.back());
+  TcxGridSizeChange* size = changes_.back()->AsSizeChange();
   return size && size->GridView() == view && size->UpdateGridViewOnly() == updateGridViewOnly &&
          size->KeepMaster() == keepMaster;
 }

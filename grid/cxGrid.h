@@ -40,6 +40,7 @@ class TcxGridSizeChange : public TcxCustomGridViewChange {
       : TcxCustomGridViewChange(gridView), keepMaster_(keepMaster), updateGridViewOnly_(updateGridViewOnly) {}
   bool KeepMaster() const { return keepMaster_; }
   bool UpdateGridViewOnly() const { return updateGridViewOnly_; }
+  TcxGridSizeChange* AsSizeChange() override { return this; }
   void Execute() override;
   bool MayWait() override { return true; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;

@@ -13,6 +13,7 @@ namespace korvan {
 
 class TcxCustomGrid;
 class TcxCustomGridView;
+class TcxGridSizeChange;
 
 // The row-selection cursor, registered with the screen's cursors by the unit start.
 constexpr TCursor crcxGridSelectRow = 4007;
@@ -94,6 +95,8 @@ class TcxCustomGridChange : public TObject {
   // changes wait (TcxCustomGrid::EndUpdateDeferred): it lays out or repaints and raises no event
   // a program counts on at once.
   virtual bool MayWait() { return false; }
+  // A size change, or null: the queue asks its last change so at each change of a record.
+  virtual TcxGridSizeChange* AsSizeChange() { return nullptr; }
 
   virtual TcxGridChangeKey DuplicateKey();
   virtual void CoverKeys(TcxGridChangeKeys& keys) {}
@@ -119,7 +122,7 @@ class TcxCustomGridViewChange : public TcxCustomGridChange {
 };
 
 // Cover-key kinds of the grid's own changes.
-enum : std::size_t { gckLayout = 1, gckSize = 2, gckSizeKeepMaster = 3, gckData = 4 };
+enum : std::size_t { gckLayout = 1, gckSize = 2, gckSizeKeepMaster = 3 };
 
 // Unit start: registers the row-selection cursor (our picture "CX_GRIDSELECTROWCURSOR").
 void InitializeCxGridCommon();

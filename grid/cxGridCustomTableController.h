@@ -169,6 +169,7 @@ class TcxCustomGridTableController : public TcxCustomGridController {
  public:
   explicit TcxCustomGridTableController(TcxCustomGridView* gridView);
   ~TcxCustomGridTableController() override;
+  TcxCustomGridTableController* AsTableController() override { return this; }
 
   TcxCustomGridTableView* TableView() const;
   TcxCustomGridTableViewData* TableViewData() const;

@@ -1129,21 +1129,8 @@ class TcxCustomGridRecord : public TObject {
   TcxRowInfo rowInfo_;
 };
 
-// The data of a record view changed: its records follow the data controller's rows
-// (RecordCountChanged). Never deferred: it runs when it comes, also in a locked grid, so the
-// records never lag behind the rows they wrap.
-class TcxGridDataChange : public TcxCustomGridViewChange {
-  KORVAN_CLASS(TcxGridDataChange, TcxCustomGridViewChange)
-
- public:
-  explicit TcxGridDataChange(TcxCustomGridView* gridView) : TcxCustomGridViewChange(gridView) {}
-  void Execute() override;
-  bool IsDeferrable() override { return false; }
-  void CoverKeys(TcxGridChangeKeys& keys) override;
-};
-
 // A repaint of one record, or of one cell of it, recalculated first (its looks follow the
-// focus, the selection and drag highlighting). Covered by a layout, size or data change of
+// focus, the selection and drag highlighting). Covered by a layout or size change of
 // the same view; a duplicate of another with the same view, record, row index and item.
 // The record and the item are only compared until they are found alive in the view: either
 // may be freed while the change waits in the queue.
@@ -1207,6 +1194,7 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
  public:
   explicit TcxCustomGridTableViewData(TcxCustomGridView* view) : TcxCustomGridViewData(view) {}
   ~TcxCustomGridTableViewData() override;
+  TcxCustomGridTableViewData* AsTableViewData() override { return this; }
 
   TcxCustomGridTableView* TableView() const;
   TcxCustomDataController* DataController() const;

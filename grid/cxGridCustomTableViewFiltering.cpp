@@ -29,7 +29,8 @@ void TcxCustomGridTableView::CreateHandlers() {
 IcxNavigatorOwner* TcxCustomGridTableView::GetNavigatorOwner() {
   // The navigator's states follow the data: refreshing them lays nothing out (a layout that
   // waits stays waiting, so n records deleted one by one lay out once).
-  return dynamic_cast<IcxNavigatorOwner*>(ViewInfoAsLaidOut());
+  TcxCustomGridViewInfo* info = ViewInfoAsLaidOut();
+  return info ? info->AsNavigatorOwner() : nullptr;
 }
 
 void TcxCustomGridTableView::UpdateNavigatorState() {

@@ -445,6 +445,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
  public:
   explicit TcxCustomGridTableViewInfo(TcxCustomGridView* gridView);
   ~TcxCustomGridTableViewInfo() override;
+  IcxNavigatorOwner* AsNavigatorOwner() override { return this; }
   // Made on first use; it lives as long as this layout, across recalculations.
   TcxNavigatorViewInfo* NavigatorViewInfo();
 

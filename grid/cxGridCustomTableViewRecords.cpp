@@ -15,7 +15,6 @@ KORVAN_IMPLEMENT_CLASS(TcxCustomGridTableViewData)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordCellHitTest)
 KORVAN_IMPLEMENT_CLASS(TcxGridExpandButtonHitTest)
-KORVAN_IMPLEMENT_CLASS(TcxGridDataChange)
 KORVAN_IMPLEMENT_CLASS(TcxGridRecordChange)
 
 // ---- record -------------------------------------------------------------------------------
@@ -218,12 +217,6 @@ void TcxCustomGridTableViewData::CheckNewItemRecord() {
 
 // ---- record changes ---------------------------------------------------------------------------
 
-void TcxGridDataChange::Execute() {
-  if (auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView())) view->RecordCountChanged();
-}
-
-void TcxGridDataChange::CoverKeys(TcxGridChangeKeys& keys) { keys.push_back({gckData, GridView(), 0}); }
-
 void TcxGridRecordChange::Execute() {
   auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView());
   auto* viewInfo = view ? dynamic_cast<TcxCustomGridTableViewInfo*>(view->ViewInfo()) : nullptr;
@@ -250,9 +243,7 @@ void TcxGridRecordChange::Execute() {
 }
 
 bool TcxGridRecordChange::IsCoveredBy(TcxCustomGridChange* change) {
-  if (!dynamic_cast<TcxGridLayoutChange*>(change) && !dynamic_cast<TcxGridSizeChange*>(change) &&
-      !dynamic_cast<TcxGridDataChange*>(change))
-    return false;
+  if (!dynamic_cast<TcxGridLayoutChange*>(change) && !dynamic_cast<TcxGridSizeChange*>(change)) return false;
   return static_cast<TcxCustomGridViewChange*>(change)->GridView() == GridView();
 }
 
@@ -271,13 +262,13 @@ TcxGridChangeKey TcxGridRecordChange::DuplicateKey() {
 void TcxGridRecordChange::CoveringKeys(TcxGridChangeKeys& keys) {
   keys.push_back({gckLayout, GridView(), 0});
   keys.push_back({gckSize, GridView(), 0});
-  keys.push_back({gckData, GridView(), 0});
 }
 
 // ---- the view's reaction to the data controller --------------------------------------------
 
 TcxCustomGridTableViewData* TcxCustomGridTableView::TableViewData() const {
-  return dynamic_cast<TcxCustomGridTableViewData*>(ViewData());
+  TcxCustomGridViewData* data = ViewData();
+  return data ? data->AsTableViewData() : nullptr;
 }
 
 TObject* GridCreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) {
@@ -301,22 +292,27 @@ bool TcxCustomGridTableView::IsDetailVisible(TcxCustomGridView* detail) {
 
 void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
   if (IsDestroying() || ComponentState().Contains(csLoading)) return;
-  auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller());
-  if (dynamic_cast<TcxDataChangedInfo*>(info)) {
-    DataChanged();
-  } else if (dynamic_cast<TcxLayoutChangedInfo*>(info)) {
-    LayoutChanged();
-  } else if (auto* focus = dynamic_cast<TcxFocusedRecordChangedInfo*>(info)) {
-    if (controller) controller->FocusedRecordChanged(focus->PrevFocusedRowIndex, focus->FocusedRowIndex,
-                                                     focus->NewItemRowFocusingChanged);
-  } else if (dynamic_cast<TcxSelectionChangedInfo*>(info)) {
-    // Every row shown is painted again with its selected look.
-    if (controller) QueueLayoutChange();
-    DoSelectionChanged();
-  } else if (dynamic_cast<TcxSearchChangedInfo*>(info)) {
-    if (controller) QueueLayoutChange();
-  } else if (auto* update = dynamic_cast<TcxUpdateRecordInfo*>(info)) {
-    RecordChanged(update->RecordIndex);
+  TcxCustomGridTableController* controller = Controller() ? Controller()->AsTableController() : nullptr;
+  switch (info->UpdateKind()) {
+    case uckDataChanged: DataChanged(); break;
+    case uckLayoutChanged: LayoutChanged(); break;
+    case uckFocusedRecordChanged:
+      if (controller) {
+        auto* focus = static_cast<TcxFocusedRecordChangedInfo*>(info);
+        controller->FocusedRecordChanged(focus->PrevFocusedRowIndex, focus->FocusedRowIndex,
+                                         focus->NewItemRowFocusingChanged);
+      }
+      break;
+    case uckSelectionChanged:
+      // Every row shown is painted again with its selected look.
+      if (controller) QueueLayoutChange();
+      DoSelectionChanged();
+      break;
+    case uckSearchChanged:
+      if (controller) QueueLayoutChange();
+      break;
+    case uckUpdateRecord: RecordChanged(static_cast<TcxUpdateRecordInfo*>(info)->RecordIndex); break;
+    default: break;
   }
   UpdateNavigatorState();
   TcxCustomGridView::UpdateControl(info);
@@ -324,7 +320,7 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
 
 void TcxCustomGridTableView::RecordChanged(Integer) {
   if (TcxCustomGridTableViewData* data = TableViewData()) data->RefreshEditingRecord();
-  auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller());
+  TcxCustomGridTableController* controller = Controller() ? Controller()->AsTableController() : nullptr;
   if (!controller) return;
   // Cells take their texts when they are calculated: the records are laid out again (a
   // new size when a record's height may follow its values).
@@ -338,12 +334,18 @@ void TcxCustomGridTableView::RecordChanged(Integer) {
 
 void TcxCustomGridTableView::DataChanged() {
   // The data change frees every record wrapper.
-  if (auto* controller = dynamic_cast<TcxCustomGridTableController*>(Controller()))
+  if (TcxCustomGridTableController* controller = Controller() ? Controller()->AsTableController() : nullptr)
     controller->DropDragHighlightedRecord();
   for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
-  // The records are made anew at once; the layout they need waits for the next paint or read
-  // of the layout, so that n records deleted one by one before the next paint lay out once.
-  QueueDeferred([this] { AddChange(new TcxGridDataChange(this)); });
+  // The records are made anew at once, here rather than through a change object (a data change
+  // never waits in the queue); the layout they need waits for the next paint or read of the
+  // layout, so that n records deleted one by one before the next paint lay out once.
+  QueueDeferred([this] {
+    if (RefusesChanges()) return;
+    if (TcxCustomGrid* grid = Control(); grid && grid->IsDestroying()) return;
+    TcxGridViewInUse use(this);
+    RecordCountChanged();
+  });
 }
 
 void TcxCustomGridTableView::LayoutChanged() {
@@ -354,7 +356,7 @@ void TcxCustomGridTableView::LayoutChanged() {
 
 void TcxCustomGridTableView::RecordCountChanged() {
   if (TcxCustomGridTableViewData* data = TableViewData()) data->ResetRecords(DataController()->RowCount());
-  if (!dynamic_cast<TcxCustomGridTableController*>(Controller())) return;
+  if (!Controller() || !Controller()->AsTableController()) return;
   // Record heights are measured anew and the records laid out again.
   if (ViewInfoCache()) ViewInfoCache()->SetCount(DataController()->RowCount());
   QueueSizeChange(false, false);

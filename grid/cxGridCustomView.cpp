@@ -542,7 +542,7 @@ void TcxCustomGridView::SetSiteTabStop(bool value) {
 }
 
 void TcxCustomGridView::UpdateControl(TcxUpdateControlInfo* info) {
-  if (BeingLoaded() || IsDestroying() || IsPattern() || !dynamic_cast<TcxDataChangedInfo*>(info)) return;
+  if (BeingLoaded() || IsDestroying() || IsPattern() || info->UpdateKind() != uckDataChanged) return;
   TcxCustomGridView* master = patternGridView_ ? MasterGridView() : nullptr;
   if (master && !master->IsUpdateLocked() && master->DataController() &&
       master->DataController()->InfoLockCount() == 0)

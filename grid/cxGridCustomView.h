@@ -36,6 +36,9 @@ class TcxCustomGridView;
 class TcxCustomGridViewData;
 class TcxCustomGridViewInfo;
 class TcxCustomGridViewInfoCache;
+class TcxCustomGridTableController;
+class TcxCustomGridTableViewData;
+class IcxNavigatorOwner;
 class TcxGridLevel;
 class TcxGridSite;
 
@@ -408,6 +411,8 @@ class TcxCustomGridViewData : public TcxGridViewHandler {
 
  public:
   explicit TcxCustomGridViewData(TcxCustomGridView* v) : TcxGridViewHandler(v) {}
+  // The record-based view data, or null: one virtual call where each change of a record asks.
+  virtual TcxCustomGridTableViewData* AsTableViewData() { return nullptr; }
 };
 
 class TcxCustomGridViewInfo : public TcxGridViewHandler {
@@ -416,6 +421,8 @@ class TcxCustomGridViewInfo : public TcxGridViewHandler {
  public:
   explicit TcxCustomGridViewInfo(TcxCustomGridView* gridView);
   ~TcxCustomGridViewInfo() override;
+  // The navigator this layout hosts, or null (asked at each change of a record).
+  virtual IcxNavigatorOwner* AsNavigatorOwner() { return nullptr; }
   // Makes the site (a C++ constructor cannot ask a descendant for its site class).
   void CreateSite();
 
@@ -651,6 +658,8 @@ class TcxCustomGridController : public TcxGridViewHandler, public IcxMouseTracki
  public:
   explicit TcxCustomGridController(TcxCustomGridView* gridView);
   ~TcxCustomGridController() override;
+  // The record-based view's controller, or null (asked at each change of a record).
+  virtual TcxCustomGridTableController* AsTableController() { return nullptr; }
 
   // IcxMouseTrackingArea (the hint)
   void MouseLeave() override { CancelHint(); }
@@ -1132,6 +1141,9 @@ class TcxCustomGridView : public TcxControlChildComponent {
   virtual void HookDataController();
   virtual void CreateOptions();
   virtual void DestroyOptions();
+  // Whether a change asked for now is dropped (the view, or its master, loads or goes, or the
+  // view lays out: AddChange).
+  bool RefusesChanges();
 
  private:
   bool ProviderLocked();
@@ -1139,9 +1151,6 @@ class TcxCustomGridView : public TcxControlChildComponent {
   void EndUpdate(bool deferGridChanges);
   void EndGridUpdate(TcxCustomGrid* grid, bool deferred);
   void RunDeferredChanges() const;
-  // Whether a change asked for now is dropped (the view, or its master, loads or goes, or the
-  // view lays out: AddChange).
-  bool RefusesChanges();
   bool subobjectsMade_ = false, tornDown_ = false, transient_ = false;
   TcxCustomGridController* controller_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;

@@ -147,10 +147,26 @@ void TRankedList::Insert(std::size_t place, int value) {
   ++size_;
 }
 
-void TRankedList::Erase(std::size_t place) {
+int TRankedList::TakeAt(std::size_t place) {
   uint32_t id;
   std::size_t offset;
   Locate(place, id, offset);
+  const int value = ItemsOf(id)[offset];
+  TakeFrom(id, offset);
+  return value;
+}
+
+std::size_t TRankedList::TakeOut(int value) {
+  if (!Holds(value)) return npos;
+  const uint32_t id = blockOf_[std::size_t(value)];
+  const int* items = ItemsOf(id);
+  const std::size_t offset = std::size_t(std::find(items, items + counts_[id], value) - items);
+  const std::size_t place = CountBefore(rank_[id]) + offset;
+  TakeFrom(id, offset);
+  return place;
+}
+
+void TRankedList::TakeFrom(uint32_t id, std::size_t offset) {
   int* items = ItemsOf(id);
   const int value = items[offset];
   std::memmove(items + offset, items + offset + 1, (counts_[id] - offset - 1) * sizeof(int));

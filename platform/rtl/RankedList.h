@@ -43,7 +43,11 @@ class TRankedList {
   // that place on move one place up.
   void Insert(std::size_t place, int value);
   // Takes out the number at a place.
-  void Erase(std::size_t place);
+  void Erase(std::size_t place) { (void)TakeAt(place); }
+  // Takes out the number at a place and answers it.
+  int TakeAt(std::size_t place);
+  // Takes out a number and answers the place it had (npos, and nothing taken, when it is not held).
+  std::size_t TakeOut(int value);
 
   // The first place whose number `after(number)` holds for, where it holds for every number from
   // some place on (size() when for none): a search over the blocks' last numbers, then within one
@@ -91,6 +95,8 @@ class TRankedList {
   uint32_t NewBlock();
   void Split(uint32_t id);
   void DropBlock(uint32_t id);
+  // Takes out the number at an offset of a block.
+  void TakeFrom(uint32_t id, std::size_t offset);
   // The tree and every block's rank from the order of the blocks.
   void Rebuild();
   static void TreeAdd(std::vector<uint32_t>& tree, uint32_t rank, int delta);

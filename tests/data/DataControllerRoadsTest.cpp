@@ -81,6 +81,24 @@ void MakeView(TLoggingController& c, TView view) {
 
 }  // namespace
 
+// Deletions one by one, then the list read whole (it settles): after four deletions or more the
+// next one goes live again at once; after fewer it takes the flat list, and goes live only after
+// the wait (a road that reads the list whole after each deletion pays nothing for going live).
+TEST(DataControllerRoads, AnEpisodeOfDeletionsDecidesWhetherTheNextGoesLive) {
+  const TView views[] = {TView::Plain, TView::Sorted, TView::Filtered, TView::Selected, TView::Grouped};
+  for (TView view : views)
+    for (int episode : {2, 5}) {
+      SCOPED_TRACE(std::string(kViewNames[int(view)]) + ", " + std::to_string(episode) + " deletions");
+      TLoggingController c;
+      MakeView(c, view);
+      for (int i = 0; i < episode; ++i) c.DeleteRecord(1);
+      (void)c.Info()->RecordList();
+      TcxDataControllerTestAccess::ResetRoads(c);
+      c.DeleteRecord(1);
+      EXPECT_EQ(RoadsTaken(c).find(episode >= 4 ? "records deleted live" : "records deleted flat"), 0u) << RoadsTaken(c);
+    }
+}
+
 // Each change of one record outside a bracket, against each unbound view: the roads its run took.
 TEST(DataControllerRoads, EachChangeInEachViewTakesItsRoad) {
   struct TChange {

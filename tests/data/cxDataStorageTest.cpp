@@ -403,6 +403,78 @@ TEST_F(StorageTest, APoolOfManyTextsFindsEachTextOnceAfterRemovals) {
   }
 }
 
+TEST_F(StorageTest, TextsTheirRecordsLeftComeBackOnceAndKeepTheirOrder) {
+  // Records deleted one by one in a random order leave their texts; the texts left since the
+  // pool last dropped its unheld ones, and those dropped, are written again (twice each): each
+  // counts once, is found by its second writer, and ranks in its place among the others.
+  TcxDataStorage st{kStandalone};
+  TcxValueDef* a = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
+  const int n = 600, kept = 100;
+  auto text = [](int i) {
+    std::string s = std::to_string(i);
+    return "text " + std::string(4 - s.size(), '0') + s;
+  };
+  st.ChangeRecordsCount(n);
+  for (int r = 0; r < n; ++r) st.SetRecordValue(r, a, text(r));
+  a->RankPooledTexts();
+  std::vector<int> held(n);
+  for (int r = 0; r < n; ++r) held[std::size_t(r)] = r;
+  std::vector<int> left;
+  std::mt19937 rng(7);
+  while (int(held.size()) > kept) {
+    const std::size_t at = rng() % held.size();
+    left.push_back(held[at]);
+    held.erase(held.begin() + std::ptrdiff_t(at));
+    st.RemoveRecord(int(at));
+    ASSERT_EQ(a->PooledTextCount(), int(held.size())) << "after " << left.size() << " deletions";
+  }
+  // The last texts left are written first: those are still in the table, unheld.
+  std::reverse(left.begin(), left.end());
+  int count = kept;
+  for (int i : left) {
+    const int first = st.AddRecord(), second = st.AddRecord();
+    st.SetRecordValue(first, a, text(i));
+    EXPECT_EQ(a->PooledTextCount(), ++count) << text(i);
+    st.SetRecordValue(second, a, text(i));
+    ASSERT_EQ(a->PooledTextCount(), count) << text(i) << " pooled twice";
+    ASSERT_EQ(st.CompareRecordsOn(first, second, a), 0) << text(i);
+  }
+  a->RankPooledTexts();
+  auto rank = [&](int r) {
+    const void* p = nullptr;
+    EXPECT_FALSE(st.PreparedValueOf(r, a, p));
+    return static_cast<const TcxPooledText*>(p)->Rank;
+  };
+  std::vector<std::pair<std::string, uint32_t>> byText;
+  for (int r = 0; r < st.RecordsCount(); ++r) byText.push_back({st.RecordValue(r, a).AsString(), rank(r)});
+  std::sort(byText.begin(), byText.end());
+  for (std::size_t k = 1; k < byText.size(); ++k)
+    ASSERT_EQ(byText[k - 1].first < byText[k].first, byText[k - 1].second < byText[k].second)
+        << byText[k - 1].first << " and " << byText[k].first;
+}
+
+TEST_F(StorageTest, TextsComingAndGoingInWavesAreCountedAndFoundWaveAfterWave) {
+  // Waves of new texts, each written to records most of which are then deleted: the pool drops
+  // the texts left as it goes, and still counts the held ones and finds each of them.
+  TcxDataStorage st{kStandalone};
+  TcxValueDef* a = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
+  const int wave = 3000, kept = 10;
+  for (int w = 0; w < 12; ++w) {
+    const int first = st.RecordsCount();
+    st.ChangeRecordsCount(first + wave);
+    for (int i = 0; i < wave; ++i) st.SetRecordValue(first + i, a, "wave " + std::to_string(w) + " text " + std::to_string(i));
+    while (st.RecordsCount() > first + kept) st.RemoveRecord(st.RecordsCount() - 1);
+    ASSERT_EQ(a->PooledTextCount(), (w + 1) * kept) << "wave " << w;
+  }
+  for (int r = 0; r < st.RecordsCount(); ++r) {
+    const int again = st.AddRecord();
+    st.SetRecordValue(again, a, st.RecordValue(r, a));
+    ASSERT_EQ(st.CompareRecordsOn(r, again, a), 0) << r;
+    st.RemoveRecord(again);
+  }
+  EXPECT_EQ(a->PooledTextCount(), 12 * kept) << "a text written again is found, not pooled twice";
+}
+
 TEST_F(StorageTest, PooledTextsRankInTheirTypesOrderAndSurviveTheStream) {
   // U+FF21 before U+1F600 in UTF-8 bytes, after it in UTF-16 units.
   const String fullwidth = "\xEF\xBC\xA1", emoji = "\xF0\x9F\x98\x80";

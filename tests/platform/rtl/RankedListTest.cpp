@@ -32,8 +32,18 @@ class TRankedModel {
     list_.Insert(at, v);
     model_.insert(model_.begin() + std::ptrdiff_t(at), v);
   }
-  void Erase(std::size_t at) {
-    list_.Erase(at);
+  // Taken out by place (answering nothing, or the number) or by number (answering the place).
+  enum TTake { tkErase, tkTakeAt, tkTakeOut };
+  void Erase(std::size_t at, TTake take = tkErase) {
+    const int v = model_[at];
+    if (take == tkErase) {
+      list_.Erase(at);
+    } else if (take == tkTakeAt) {
+      EXPECT_EQ(list_.TakeAt(at), v) << "place " << at;
+    } else {
+      EXPECT_EQ(list_.TakeOut(v), at) << "number " << v;
+      EXPECT_EQ(list_.TakeOut(v), TRankedList::npos) << "number " << v << " taken out again";
+    }
     model_.erase(model_.begin() + std::ptrdiff_t(at));
   }
   void Check(const std::string& what) const {
@@ -88,7 +98,7 @@ TEST(RankedList, EveryReadAnswersTheModelAfterRandomSteps) {
           const std::size_t at = rng() % 4 == 0 ? (rng() % 2 ? 0 : m.Size()) : rng() % (m.Size() + 1);
           m.Insert(at, m.Fresh(rng));
         } else {
-          m.Erase(rng() % m.Size());
+          m.Erase(rng() % m.Size(), TRankedModel::TTake(rng() % 3));
         }
         if (c.block < 256 || step % 25 == 0) m.Check(where + ", step " + std::to_string(step));
         if (::testing::Test::HasFatalFailure()) return;
