@@ -1197,9 +1197,8 @@ class TcxCustomDataControllerInfo : public TObject {
   // Takes the in-place deletion of `record` (the storage has let it go) out of the live list;
   // answers its place there, -1 when the list did not hold it, and its number in `number`.
   int TakeOutLive(int record, int& number);
-  // The record's number out of the storage's order (into `number`); answers its place in the live
-  // list, -1 when the list does not hold it.
-  int TakeOutLiveNumber(int record, int& number);
+  // The record's number, taken out of the storage's order and counted in the episode's deletions.
+  int TakeLiveNumber(int record);
   // In a grouped view the deletion's record leaves the storage's order only: its entry stays in
   // the list (reading -1, as the flat list's noted deletion does) until the run takes it out with
   // its position in the groups (liveHeld_), so the groups' positions name the list's entries

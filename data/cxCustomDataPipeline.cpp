@@ -2399,23 +2399,20 @@ bool TcxCustomDataControllerInfo::GoLive() {
   return true;
 }
 
-int TcxCustomDataControllerInfo::TakeOutLiveNumber(int record, int& number) {
-  number = liveStorage_.TakeAt(std::size_t(record));
+int TcxCustomDataControllerInfo::TakeLiveNumber(int record) {
+  const int number = liveStorage_.TakeAt(std::size_t(record));
   ++liveTaken_;
-  const std::size_t place = liveList_.PlaceOf(number);
-  return place == TRankedList::npos ? -1 : int(place);
+  return number;
 }
 
 int TcxCustomDataControllerInfo::TakeOutLiveStorage(int record) {
-  int number;
-  const int place = TakeOutLiveNumber(record, number);
-  liveHeld_ = place >= 0;
-  return place;
+  const std::size_t place = liveList_.PlaceOf(TakeLiveNumber(record));
+  liveHeld_ = place != TRankedList::npos;
+  return liveHeld_ ? int(place) : -1;
 }
 
 int TcxCustomDataControllerInfo::TakeOutLive(int record, int& number) {
-  number = liveStorage_.TakeAt(std::size_t(record));
-  ++liveTaken_;
+  number = TakeLiveNumber(record);
   const std::size_t place = liveList_.TakeOut(number);
   return place == TRankedList::npos ? -1 : int(place);
 }

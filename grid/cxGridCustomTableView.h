@@ -925,6 +925,8 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   // A record's values changed (the data controller's record update).
   virtual void RecordChanged(Integer recordIndex);
   TcxCustomGridTableViewData* TableViewData() const;
+  // The record-based controller, or null.
+  TcxCustomGridTableController* TableController() const;
   // The master record of the detail exists and its view info shows that detail.
   bool IsDetailVisible(TcxCustomGridView* detail) override;
 

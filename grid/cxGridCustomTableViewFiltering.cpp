@@ -44,33 +44,25 @@ void TcxCustomGridTableView::FilterChanged() {
   if (filtering_) filtering_->FilterChanged();
 }
 
-namespace {
-
-TcxCustomGridTableController* TableController(TcxCustomGridTableView* view) {
-  return dynamic_cast<TcxCustomGridTableController*>(view->Controller());
-}
-
-}  // namespace
-
 bool TcxCustomGridTableView::CanDelete() {
-  TcxCustomGridTableController* c = TableController(this);
+  TcxCustomGridTableController* c = TableController();
   return c && c->CanDelete(true);
 }
 bool TcxCustomGridTableView::CanEdit() {
-  TcxCustomGridTableController* c = TableController(this);
+  TcxCustomGridTableController* c = TableController();
   return c && c->CanEdit();
 }
 bool TcxCustomGridTableView::CanInsert() {
-  TcxCustomGridTableController* c = TableController(this);
+  TcxCustomGridTableController* c = TableController();
   return c && c->CanInsert(true);
 }
 bool TcxCustomGridTableView::IsActive() { return DataController() && DataController()->Active(); }
 bool TcxCustomGridTableView::IsBof() {
-  TcxCustomGridTableController* c = TableController(this);
+  TcxCustomGridTableController* c = TableController();
   return c && c->IsAtFirstRecord();
 }
 bool TcxCustomGridTableView::IsEof() {
-  TcxCustomGridTableController* c = TableController(this);
+  TcxCustomGridTableController* c = TableController();
   return c && c->IsAtLastRecord();
 }
 bool TcxCustomGridTableView::IsBookmarkAvailable() { return DataController()->IsBookmarkAvailable(); }
@@ -78,7 +70,7 @@ bool TcxCustomGridTableView::IsEditing() { return DataController()->IsEditing();
 void TcxCustomGridTableView::ClearBookmark() { DataController()->ClearBookmark(); }
 
 void TcxCustomGridTableView::DoAction(Integer buttonIndex) {
-  TcxCustomGridTableController* c = TableController(this);
+  TcxCustomGridTableController* c = TableController();
   TcxCustomDataController* dc = DataController();
   if (!c) return;
   switch (buttonIndex) {

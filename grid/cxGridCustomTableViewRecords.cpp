@@ -266,6 +266,11 @@ void TcxGridRecordChange::CoveringKeys(TcxGridChangeKeys& keys) {
 
 // ---- the view's reaction to the data controller --------------------------------------------
 
+TcxCustomGridTableController* TcxCustomGridTableView::TableController() const {
+  TcxCustomGridController* controller = Controller();
+  return controller ? controller->AsTableController() : nullptr;
+}
+
 TcxCustomGridTableViewData* TcxCustomGridTableView::TableViewData() const {
   TcxCustomGridViewData* data = ViewData();
   return data ? data->AsTableViewData() : nullptr;
@@ -292,7 +297,7 @@ bool TcxCustomGridTableView::IsDetailVisible(TcxCustomGridView* detail) {
 
 void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
   if (IsDestroying() || ComponentState().Contains(csLoading)) return;
-  TcxCustomGridTableController* controller = Controller() ? Controller()->AsTableController() : nullptr;
+  TcxCustomGridTableController* controller = TableController();
   switch (info->UpdateKind()) {
     case uckDataChanged: DataChanged(); break;
     case uckLayoutChanged: LayoutChanged(); break;
@@ -320,7 +325,7 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
 
 void TcxCustomGridTableView::RecordChanged(Integer) {
   if (TcxCustomGridTableViewData* data = TableViewData()) data->RefreshEditingRecord();
-  TcxCustomGridTableController* controller = Controller() ? Controller()->AsTableController() : nullptr;
+  TcxCustomGridTableController* controller = TableController();
   if (!controller) return;
   // Cells take their texts when they are calculated: the records are laid out again (a
   // new size when a record's height may follow its values).
@@ -334,7 +339,7 @@ void TcxCustomGridTableView::RecordChanged(Integer) {
 
 void TcxCustomGridTableView::DataChanged() {
   // The data change frees every record wrapper.
-  if (TcxCustomGridTableController* controller = Controller() ? Controller()->AsTableController() : nullptr)
+  if (TcxCustomGridTableController* controller = TableController())
     controller->DropDragHighlightedRecord();
   for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
   // The records are made anew at once, here rather than through a change object (a data change
@@ -356,7 +361,7 @@ void TcxCustomGridTableView::LayoutChanged() {
 
 void TcxCustomGridTableView::RecordCountChanged() {
   if (TcxCustomGridTableViewData* data = TableViewData()) data->ResetRecords(DataController()->RowCount());
-  if (!Controller() || !Controller()->AsTableController()) return;
+  if (!TableController()) return;
   // Record heights are measured anew and the records laid out again.
   if (ViewInfoCache()) ViewInfoCache()->SetCount(DataController()->RowCount());
   QueueSizeChange(false, false);
