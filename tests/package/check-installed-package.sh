@@ -6,25 +6,36 @@
 # - the example program (examples/) and a small program for each part (grid views, pivot grid,
 #   export, docking, editors: tests/package/consumers/, linked there as one program whose
 #   argument names the part) are built with find_package(Korvan), both directories in one
-#   configured project (tests/package/find-package/), and linked by GNU ld (the build's own
-#   programs are linked by lld); each part runs with SDL's dummy video driver or the headless
+#   configured project (tests/package/find-package/), and linked by GNU ld, or by the linker
+#   --find-package-linker names; each part runs with SDL's dummy video driver or the headless
 #   backend (no display needed);
 # - the same programs compile with the flags of korvan.pc as README gives them, one file a
-#   program; the docking program links with its libraries by GNU ld and runs. It pulls in every
-#   member of the archive (the check says so), and the package is one archive with every system
-#   library after it, so it resolves all that any part's program or the example could: they are
-#   not linked a second time (a sanitized link takes about 12 CPU-seconds and 900 MB; each
+#   program; the docking program links with its libraries by GNU ld, always (the order of
+#   README's line is what GNU ld resolves an archive by), and runs. It pulls in every member of
+#   the archive (the check says so), and the package is one archive with every system library
+#   after it, so it resolves all that any part's program or the example could: they are not
+#   linked a second time (a sanitized link by GNU ld takes about 12 CPU-seconds and 900 MB; each
 #   program that starts the components takes all members but one or all);
 # - every installed header compiles followed by <X11/Xlib.h>, in the order README gives;
 # - README.md, docs/ARCHITECTURE.md and the READMEs they link to are installed in share/doc/korvan
 #   as the tree has them, and every relative link of an installed document reaches a file there.
-#   check-installed-package.sh <build dir> <C++ compiler> [link flags...]
+#   check-installed-package.sh <build dir> <C++ compiler> [--find-package-linker=NAME] [link flags...]
+# --find-package-linker=lld: the find_package programs link by lld (-fuse-ld=lld), the checked
+# build's own linker (about a sixth of GNU ld's time on its sanitized archive); scripts/gcc-check.sh
+# links them by GNU ld, on the archive a user installs.
 # Link flags: what a program linking the build's archive needs besides (the sanitizer flags of a
 # sanitized build).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 cxx=$2
 shift 2
+find_package_linker=bfd
+case ${1:-} in
+  --find-package-linker=*)
+    find_package_linker=${1#*=}
+    shift
+    ;;
+esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$build/package-check
 prefix=$work/prefix
@@ -82,18 +93,19 @@ command -v ninja >/dev/null && gen=(-G Ninja)
 export SDL_VIDEODRIVER=dummy
 # The system's default linker, named: a program's build does not use lld unless it asks.
 link=(-fuse-ld=bfd "$@")
+find_package_link=(-fuse-ld="$find_package_linker" "$@")
 consumers=(GridViews PivotGrid Export Docking Editors)
 
 # Each program is removed once it ran: a sanitized one is about 150 MB, and the disk a check
 # runs on may be short.
 run_once() { "$@" && rm -f "$1"; }
 
-echo "== find_package(Korvan), linked by GNU ld"
+echo "== find_package(Korvan), linked by ${find_package_linker/bfd/GNU ld}"
 # examples/ and tests/package/consumers/ as subdirectories of one project (configured once).
 dir=$work/cmake
 cmake -S "$root/tests/package/find-package" -B "$dir" "${gen[@]}" -DKORVAN_SOURCE="$root" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
-  "-DCMAKE_EXE_LINKER_FLAGS=${link[*]}" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
+  "-DCMAKE_EXE_LINKER_FLAGS=${find_package_link[*]}" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >"$dir.configure.log"
 cmake --build "$dir" -j "$jobs" >"$dir.build.log" || { cat "$dir.build.log" >&2; exit 1; }
 # A bare file name is read from the working folder.
 (cd "$root/examples" && "$dir/examples/grid_and_pivot" --check orders.csv)
@@ -157,4 +169,4 @@ EOT
 "$cxx" -std=c++20 "${cflags[@]}" -fsyntax-only "$consumer"
 # What the check made is kept only where it failed (the prefix alone holds the whole archive).
 rm -rf "$work"
-echo "the installed package defines each symbol once; the example and a program of each part link with GNU ld and run; README's pkg-config line compiles them and links every member; its headers compile before Xlib's"
+echo "the installed package defines each symbol once; the example and a program of each part link with ${find_package_linker/bfd/GNU ld} and run; README's pkg-config line compiles them and links every member; its headers compile before Xlib's"
