@@ -403,8 +403,12 @@ TcxGridTableDataCellViewInfo* TcxCustomGridRecordsViewInfo::CalculateIncSearchin
   TcxCustomGridTableController* controller = Controller();
   if (!controller || !controller->IsIncSearching()) return nullptr;
   TcxCustomGridRecord* record = controller->FocusedRecord();
-  if (!record || !record->ViewInfo()) return nullptr;
-  return record->ViewInfo()->GetCellViewInfoByItem(controller->GetIncSearchedItem());
+  TcxGridTableDataCellViewInfo* cell =
+      record && record->ViewInfo() ? record->ViewInfo()->GetCellViewInfoByItem(controller->GetIncSearchedItem()) : nullptr;
+  // While the records are calculated, a cell of an earlier row asks before the focused record's
+  // view info or its cell is made: the answer is looked for again at the next question.
+  incSearchingCellCalculated_ = cell != nullptr;
+  return cell;
 }
 
 void TcxCustomGridRecordsViewInfo::BeforeCalculate() {

@@ -487,6 +487,13 @@ TEST_F(CardViewTest, RowsScrollInsideACardTallerThanTheArea) {
   for (const TRect& b : {card()->ScrollUpBounds(), card()->ScrollDownBounds()})
     EXPECT_EQ(GetPixel(dc, b.Left + 4, (b.Top + b.Bottom) / 2), ColorToRGB(clBtnFace));
   ReleaseDC(view_->Site()->Handle(), dc);
+  // The scrolled card's record goes: the card that takes its place shows its rows from the first,
+  // not from where the card that went was scrolled to.
+  view_->DataController()->DeleteRecord(0);
+  Pump();
+  ASSERT_EQ(view_->GetViewInfo()->GetCardsViewInfo()->Count(), 1);
+  EXPECT_EQ(card()->TopRowIndex(), 0);
+  EXPECT_FALSE(card()->CanScrollUp());
 }
 
 TEST_F(CardViewTest, CaptionWidths) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TableViewTestSupport.h"
@@ -245,6 +246,13 @@ TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
   v->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord* focused, bool) {
     told.push_back(focused ? focused->RecordIndex() : -1);
   };
+  auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+  // What a handler of the scroll reads: the top record, and the record of the first row laid out.
+  std::vector<std::pair<Integer, Integer>> scrolls;
+  v->OnTopRecordIndexChanged = [&](TObject*) {
+    TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
+    scrolls.emplace_back(controller->TopRecordIndex(), rows->Count() > 0 ? rows->Items(0)->GridRecord()->Index() : -1);
+  };
   const Integer before = g.Layouts();
   g.Click([&] {
     g.ds.SetRecNo(3);
@@ -261,13 +269,15 @@ TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
   Pump();
   EXPECT_EQ(g.Layouts(), before + 1);
   ExpectRowsOfTheRecords(v);
-  // The last record focused lay below the rows shown: it is scrolled into view by the layout's run.
-  auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+  // The last record focused lay below the rows shown: it is scrolled into view by the layout's run,
+  // after the layout, and a handler of the scroll reads the rows it scrolled to.
   TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
   const Integer focused = v->DataController()->FocusedRowIndex(), top = controller->TopRecordIndex();
   EXPECT_GT(top, 0);
   EXPECT_GE(focused, top);
   EXPECT_LT(focused, top + rows->Count());
+  ASSERT_FALSE(scrolls.empty());
+  for (const auto& [scrolledTo, firstRow] : scrolls) EXPECT_EQ(firstRow, scrolledTo) << "the rows of the top before the scroll";
 }
 
 }  // namespace deferredlayouttest

@@ -916,6 +916,41 @@ TEST_F(TableRowsFixture, ShownAndHiddenColumnsTakeAndPassTheFocus) {
   }
 }
 
+// The text typed for the incremental search stands marked in the focused cell, in the search's
+// look, on the screen; the search over, the cell shows no mark.
+TEST_F(TableRowsFixture, TheTextTypedForTheSearchIsMarkedInTheFocusedCell) {
+  TcxGridDBTableView* v = Shown();
+  TcxGridTableController* c = v->GetController();
+  auto* repository = new TcxStyleRepository(form_);
+  auto* found = new TcxStyle(repository);
+  found->SetColor(clRed);
+  found->SetTextColor(clYellow);
+  v->GetStyles()->SetIncSearch(found);
+  v->GetOptionsBehavior()->SetIncSearch(true);
+  Focus(v->Site());
+  c->FocusRowAtIndex(0);
+  // The pixels of the search's colour in the focused cell, painted anew.
+  auto marked = [&] {
+    form_->Repaint();
+    Pump();
+    auto* row = static_cast<TcxGridDataRowViewInfo*>(c->FocusedRecord()->ViewInfo());
+    const TRect cell = row->ExistingCell(c->FocusedItem()->VisibleIndex())->Bounds;
+    int count = 0;
+    HDC dc = GetDC(v->Site()->Handle());
+    for (Integer y = cell.Top; y < cell.Bottom; ++y)
+      for (Integer x = cell.Left; x < cell.Right; ++x) count += GetPixel(dc, x, y) == ColorToRGB(clRed);
+    ReleaseDC(v->Site()->Handle(), dc);
+    return count;
+  };
+  EXPECT_EQ(marked(), 0);
+  S().TypeText("Fr");
+  ASSERT_TRUE(c->IsIncSearching());
+  EXPECT_EQ(c->FocusedRowIndex(), 2);  // "France"
+  EXPECT_GT(marked(), 0) << "the text found is not marked";
+  c->CancelIncSearching();
+  EXPECT_EQ(marked(), 0);
+}
+
 // Numeric-pad plus, minus and multiply on the focused group row, pressed on the grid as a user
 // does (the key, then its character): plus expands, minus collapses, whatever the row's state
 // was; the character of the stroke reaches neither the incremental search nor the rows.
