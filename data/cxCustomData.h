@@ -1130,7 +1130,7 @@ class TcxCustomDataControllerInfo : public TObject {
   void RestoreExpandingState();
   // The group states this run saves (expanded, selected), saved at once.
   void ChooseSaveStates();
-  void ReapplySavedGroups();
+  void ReapplySavedGroups(bool& opened);
   void FixGroupedSelection();
   void FixPlainSelection();
   bool IsGroupingConsistent() const;
