@@ -2015,6 +2015,14 @@ TcxDataSummaryItems* TcxDataSummary::GroupSummaryItemsOfLevel(int level) const {
   return DefaultGroupSummaryItems();
 }
 
+bool TcxDataSummary::AnyGroupItemsSorted() const {
+  if (DefaultGroupSummaryItems()->SortedItem() != nullptr) return true;
+  if (groups_)
+    for (int i = 0; i < groups_->Count(); ++i)
+      if (groups_->SummaryGroupAt(i)->SummaryItems()->SortedItem() != nullptr) return true;
+  return false;
+}
+
 int TcxDataSummary::IndexOfGroupFooterItem(int level, TObject* item) const {
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (!items || !item) return -1;
