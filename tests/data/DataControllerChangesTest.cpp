@@ -529,6 +529,9 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
       // Group 0 holds the Null and the 7: deleting the 7 leaves a group of Nulls alone, a sum of 0.
       {"a group's last value deleted", TcxIntegerValueType::Class(), {Null(), 5, 7, 9},
        {{'d', 2, {}, varInteger}, {'a', 0, 1, varInteger}}},
+      // The same of 64-bit values: the Nulls left alone sum to an Integer 0, as they do anew.
+      {"a group's last 64-bit value deleted", TcxLargeIntValueType::Class(), {Null(), Int64(5), Int64(7), Int64(9)},
+       {{'d', 2, {}, varInt64}, {'a', 0, Int64(1), varInt64}}},
       {"floats", TcxFloatValueType::Class(), {1e16, Null(), 1.0, Null(), -1e16},
        {{'a', 0, 1.0, varDouble}, {'i', 0, 2.5, varDouble}, {'s', 1, Null(), varDouble}, {'d', 3, {}, varDouble},
         {'s', 0, 1e16, varDouble}}},
