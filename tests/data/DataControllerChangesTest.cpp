@@ -659,6 +659,48 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupsSumAfterAnEditIsTypedByItsTotal) {
   }
 }
 
+// Two levels of groups over a 64-bit sum: a deletion that leaves the outer group its Nulls alone
+// (the inner group emptied and gone, or keeping a Null) gives every group the sum a controller
+// built anew gives, the outer one an Integer 0.
+TEST(ChangesAppliedAtOnce, AnOuterGroupLeftItsNullsSumsToAnIntegerZero) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<Variant>> rows;
+    int deleted;
+  } cases[] = {
+      {"the inner group emptied", {{0, 0, Null()}, {0, 1, Int64(7)}, {1, 0, Int64(5)}}, 1},
+      {"the inner group keeps a Null", {{0, 0, Null()}, {0, 1, Null()}, {0, 1, Int64(7)}, {1, 0, Int64(5)}}, 2},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    auto make = [](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(TcxLargeIntValueType::Class());
+      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+      c.Fill(records);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.Groups()->ChangeItemGroupIndex(1, 1);
+    };
+    TLoggingController c;
+    make(c, tc.rows);
+    TcxDataControllerTestAccess::ResetRoads(c);
+    c.DeleteRecord(tc.deleted);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesFromKept), 1u);
+    std::vector<std::vector<Variant>> after = tc.rows;
+    after.erase(after.begin() + tc.deleted);
+    TLoggingController anew;
+    make(anew, after);
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
+    for (int g = 0; g < groups.Count(); ++g) {
+      const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
+      EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
+    }
+    EXPECT_TRUE(SameTypedValue(groups.Items(0).SummaryValues[0], Variant(Integer(0)))) << TypedText(groups.Items(0).SummaryValues[0]);
+  }
+}
+
 // Inner groups keep their expansion across a deletion taken in place, except where their outer
 // group is collapsed: there they are collapsed, as the whole run leaves them, so that the outer
 // group expanded again shows the same rows on both roads (the first outer group as any other).
