@@ -606,6 +606,35 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
       }
 }
 
+namespace {
+
+// A controller grouped by two Integer keys (items 0 and 1) with a group sum of item 2, of
+// `column`'s type, over `records`.
+void MakeTwoLevelSum(TLoggingController& c, TcxValueTypeClass column, const std::vector<std::vector<Variant>>& records) {
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  c.AddTypedItem(column);
+  c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+  c.Fill(records);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+}
+
+// Every group's sum of `c` is that of a controller made anew of `records`, type and value.
+void ExpectGroupSumsOfOneMadeAnew(TLoggingController& c, TcxValueTypeClass column,
+                                  const std::vector<std::vector<Variant>>& records) {
+  TLoggingController anew;
+  MakeTwoLevelSum(anew, column, records);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
+  for (int g = 0; g < groups.Count(); ++g) {
+    const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
+    EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
+  }
+}
+
+}  // namespace
+
 // Two levels of groups by Integer keys, the outer group's total within the range its inner
 // groups' sums pass: an Integer column whose inner sums pass 32 bits, a LargeInt column whose
 // inner sums pass 64 bits (doubles). An edit of a summed value calculates the edited record's
@@ -631,30 +660,15 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupsSumAfterAnEditIsTypedByItsTotal) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    auto make = [&tc](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
-      c.AddTypedItem(TcxIntegerValueType::Class());
-      c.AddTypedItem(TcxIntegerValueType::Class());
-      c.AddTypedItem(tc.column);
-      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
-      c.Fill(records);
-      c.Groups()->ChangeItemGroupIndex(0, 0);
-      c.Groups()->ChangeItemGroupIndex(1, 1);
-    };
     TLoggingController c;
-    make(c, tc.rows);
+    MakeTwoLevelSum(c, tc.column, tc.rows);
     TcxDataControllerTestAccess::ResetRoads(c);
     c.SetValue(0, 2, tc.edited);
     EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesOfChain), tc.chain ? 1u : 0u);
     std::vector<std::vector<Variant>> after = tc.rows;
     after[0][2] = tc.edited;
-    TLoggingController anew;
-    make(anew, after);
+    ASSERT_NO_FATAL_FAILURE(ExpectGroupSumsOfOneMadeAnew(c, tc.column, after));
     const TcxDataGroups& groups = c.Info()->DataGroups();
-    ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
-    for (int g = 0; g < groups.Count(); ++g) {
-      const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
-      EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
-    }
     EXPECT_TRUE(SameTypedValue(groups.Items(0).SummaryValues[0], tc.outer)) << TypedText(groups.Items(0).SummaryValues[0]);
   }
 }
@@ -673,30 +687,15 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupLeftItsNullsSumsToAnIntegerZero) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    auto make = [](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
-      c.AddTypedItem(TcxIntegerValueType::Class());
-      c.AddTypedItem(TcxIntegerValueType::Class());
-      c.AddTypedItem(TcxLargeIntValueType::Class());
-      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
-      c.Fill(records);
-      c.Groups()->ChangeItemGroupIndex(0, 0);
-      c.Groups()->ChangeItemGroupIndex(1, 1);
-    };
     TLoggingController c;
-    make(c, tc.rows);
+    MakeTwoLevelSum(c, TcxLargeIntValueType::Class(), tc.rows);
     TcxDataControllerTestAccess::ResetRoads(c);
     c.DeleteRecord(tc.deleted);
     EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesFromKept), 1u);
     std::vector<std::vector<Variant>> after = tc.rows;
     after.erase(after.begin() + tc.deleted);
-    TLoggingController anew;
-    make(anew, after);
+    ASSERT_NO_FATAL_FAILURE(ExpectGroupSumsOfOneMadeAnew(c, TcxLargeIntValueType::Class(), after));
     const TcxDataGroups& groups = c.Info()->DataGroups();
-    ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
-    for (int g = 0; g < groups.Count(); ++g) {
-      const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
-      EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
-    }
     EXPECT_TRUE(SameTypedValue(groups.Items(0).SummaryValues[0], Variant(Integer(0)))) << TypedText(groups.Items(0).SummaryValues[0]);
   }
 }
