@@ -1130,7 +1130,7 @@ class TcxCustomDataControllerInfo : public TObject {
   void RestoreExpandingState();
   // The group states this run saves (expanded, selected), saved at once.
   void ChooseSaveStates();
-  void ReapplySavedGroups();
+  void ReapplySavedGroups(bool& opened);
   void FixGroupedSelection();
   void FixPlainSelection();
   bool IsGroupingConsistent() const;
@@ -1880,6 +1880,8 @@ class TcxDataSummary : public TPersistent {
   void NoteLeft();
   void TakeOutOfGroups(const TcxDataGroups& groups, int pos);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
+  // Whether the summary's own group items or a summary group's have an item ordering the groups.
+  bool AnyGroupItemsSorted() const;
   String GroupSummaryText(int rowIndex) const;
   Variant GroupSummaryValueAt(int rowIndex, int level, int itemIndex) const;
   String GroupSummaryDisplayTextAt(int rowIndex, int level, int itemIndex) const;

@@ -649,16 +649,33 @@ bool TcxDataGroups::ExpandParents(int groupIndex, bool includeSelf) {
 void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded) {
   const int last = LevelCount() - 1;
   std::size_t emptied = 0;
+  // The innermost group that held the position, and whether any group's expansion changes below.
+  int holder = -1;
+  bool expansionKept = keepExpanded;
   if (pos >= 0) {
-    for (auto& g : items_) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      TcxDataGroupInfo& g = items_[i];
       if (g.FirstPos > pos) --g.FirstPos;
       if (g.LastPos >= pos) --g.LastPos;
       if (g.Level == last) {
+        if (g.BeginIndex <= pos && g.EndIndex >= pos) holder = int(i);
         if (g.BeginIndex > pos) --g.BeginIndex;
         if (g.EndIndex >= pos) --g.EndIndex;
       }
       emptied += g.FirstPos > g.LastPos;
+      if (g.Expanded && g.Parent >= 0 && !items_[std::size_t(g.Parent)].Expanded) expansionKept = false;
+      g.SummaryValues.clear();
     }
+  }
+  if (emptied == 0 && holder >= 0 && expansionKept && rows_.size() == items_.size()) {
+    // Every group stays, each at its index and with its expansion: the groups and levels listed
+    // hold, the first positions kept of the innermost ones move as theirs did, and only the
+    // holder's rows change (one less while its records are shown).
+    for (int& begin : lastLevelBegin_)
+      if (begin > pos) --begin;
+    const TcxDataGroupInfo& h = items_[std::size_t(holder)];
+    if (rows_[std::size_t(holder)] > 0 && h.Expanded) AddRows(holder, -1);
+    return;
   }
   if (emptied != 0) {
     // Each group's index among those left; a parent's children stay side by side.
@@ -955,6 +972,9 @@ bool TcxCustomDataControllerInfo::IsSummaryOnSelection() const {
 bool TcxCustomDataControllerInfo::IsSortingBySummary() const {
   TcxSummaryOptions o = controller_->Summary()->Options();
   if (o.Contains(soSelectedRecords) || o.Contains(soMultipleSelectedRecords)) return false;
+  // Each level's items are the summary's own or a summary group's: none of them ordering, no
+  // level's items need finding.
+  if (groupingFields_.Count() == 0 || !controller_->Summary()->AnyGroupItemsSorted()) return false;
   for (int l = 0; l < groupingFields_.Count(); ++l) {
     TcxDataSummaryItems* items = controller_->Summary()->GroupSummaryItemsOfLevel(l);
     if (items != nullptr && items->SortedItem() != nullptr) return true;
@@ -2618,11 +2638,13 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
     if (dropped) selection_->DeleteEntries(drop);
   }
   if (IsGrouped()) {
-    Finally fix{[this, states] {
-      if (!GroupsAlwaysExpanded() && (states & esExpanded)) groups_.Renumber();
+    // The rows follow the groups opened again (none when no group was saved: a deletion in place).
+    bool opened = false;
+    Finally fix{[this, states, &opened] {
+      if (opened && !GroupsAlwaysExpanded() && (states & esExpanded)) groups_.Renumber();
       FixGroupedSelection();
     }};
-    ReapplySavedGroups();
+    ReapplySavedGroups(opened);
   } else if ((states & esSelected) && !controller_->IsGridMode() && !live) {
     FixPlainSelection();
   }
@@ -2630,7 +2652,7 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
   if (anchor != -1 && !selection_->IsRowSelected(anchor)) selection_->ClearAnchor();
 }
 
-void TcxCustomDataControllerInfo::ReapplySavedGroups() {
+void TcxCustomDataControllerInfo::ReapplySavedGroups(bool& opened) {
   // The same groups as those saved (cut again from the same kept order): each saved entry is
   // its group. Otherwise each saved group is found by its value path: a saved entry of level L
   // names the child, with the value of the entry's record, of the group found for its entry of
@@ -2674,7 +2696,10 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups() {
     path[std::size_t(e.Level)] = g;
     for (std::size_t l = std::size_t(e.Level) + 1; l < path.size(); ++l) path[l] = -1;
     if (g == -1 || e.State == 0) continue;
-    if ((e.State & esExpanded) && saveExpanded) groups_.Items(g).Expanded = true;
+    if ((e.State & esExpanded) && saveExpanded && !groups_.Items(g).Expanded) {
+      groups_.Items(g).Expanded = true;
+      opened = true;
+    }
     // Two saved groups may lead to one group now (a value change merged them): select it once.
     if ((e.State & esSelected) && !selectedGroups[std::size_t(g)]) {
       selectedGroups[std::size_t(g)] = true;

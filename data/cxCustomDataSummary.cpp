@@ -210,6 +210,8 @@ struct TTypedSummary {
   // size would be mapped and faulted in page by page at every calculation).
   std::vector<TRunValue, TcxLargeAllocator<TRunValue>> Values;
   std::vector<int, TcxLargeAllocator<int>> Counts;
+  // Of each group, when sized: its Nulls among Counts (a sum's values are Counts less these).
+  std::vector<int, TcxLargeAllocator<int>> Nulls;
 };
 
 // The tag of a column's values; Empty for a column the typed summaries do not read.
@@ -255,6 +257,7 @@ void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, std::size_t recor
   const int offset = t.Offset;
   TRunValue* values = t.Values.data();
   int* counts = t.Counts.data();
+  int* nulls = t.Nulls.empty() ? nullptr : t.Nulls.data();
   const bool startsAtZero = t.Kind == skSum || t.Kind == skAverage;
   const bool countOnly = t.Kind == skCount;
   for (std::size_t i = 0; i < records; ++i) {
@@ -265,6 +268,7 @@ void AccumulatePass(TTypedSummary& t, TcxDataStorage* storage, std::size_t recor
     if (b == nullptr || b[offset] == 0) {
       if (nullIgnore) continue;
       ++counts[g];
+      if (nulls != nullptr) ++nulls[g];
       // Sum and Average start from an integer 0 on a Null; Min and Max wait for a value.
       if (startsAtZero && values[g].Tag == TRunTag::Empty) values[g].Tag = TRunTag::Int32;
       continue;
@@ -375,11 +379,10 @@ struct TcxDataSummary::TKeptGroups {
   std::vector<TTypedSummary> Typed;
   std::vector<int> TypedOf;  // of each item, -1 for one that calculates nothing
   uint64_t Build = 0;        // the groups' build they are of
-  // Of each integer Sum or Average, made at the first deletion: how many values (not Null) each
-  // group has. The running total is exact: a value leaves it by a subtraction, and the group's
-  // value is a sum of Nulls alone once the last value left.
+  // Of each integer Sum or Average: how many values (not Null) each group has. The running total
+  // is exact: a value leaves it by a subtraction, and the group's value is a sum of Nulls alone
+  // once the last value left.
   std::vector<std::vector<int>> Values;
-  bool ValuesCounted = false;
   // The record noted leaving: its value of each typed item; the storage's stamp once it left.
   std::vector<TRunValue> Leaving;
   bool LeavingNoted = false;
@@ -389,7 +392,7 @@ struct TcxDataSummary::TKeptGroups {
   std::vector<std::pair<int, int>> Again;
   bool TakenOut = false;
 
-  bool IsIntegerSum(const TTypedSummary& t) const {
+  static bool IsIntegerSum(const TTypedSummary& t) {
     return (t.Kind == skSum || t.Kind == skAverage) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64);
   }
 };
@@ -1391,6 +1394,8 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     typedOf[std::size_t(i)] = int(typed.size());
     typed.push_back({kind, def->Offset(), ColumnTag(def->ValueType()), decltype(TTypedSummary::Values)(gcount),
                      decltype(TTypedSummary::Counts)(gcount, 0)});
+    // A sum's values kept for deletions in place (TKeptGroups::Values) are read off the Nulls.
+    if (TKeptGroups::IsIntegerSum(typed.back()) && !nullIgnore) typed.back().Nulls.assign(gcount, 0);
   }
   auto accumulate = [&](TTypedSummary& t, auto groupOf) {
     std::size_t all = std::size_t(records);
@@ -1462,6 +1467,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     if (parent == -1) continue;
     for (TTypedSummary& t : typed) {
       t.Counts[std::size_t(parent)] += t.Counts[std::size_t(g)];
+      if (!t.Nulls.empty()) t.Nulls[std::size_t(parent)] += t.Nulls[std::size_t(g)];
       MergeRun(t.Kind, t.Values[std::size_t(g)], t.Values[std::size_t(parent)]);
     }
     if (!anyGeneral) continue;
@@ -1499,6 +1505,15 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   // Kept for records deleted in place while every item was read typed.
   if (!anyGeneral && !typed.empty()) {
     keptGroups_ = std::make_unique<TKeptGroups>();
+    // Each integer sum's values in each group: its count less its Nulls.
+    keptGroups_->Values.assign(typed.size(), std::vector<int>());
+    for (std::size_t ti = 0; ti < typed.size(); ++ti) {
+      TTypedSummary& t = typed[ti];
+      if (!TKeptGroups::IsIntegerSum(t)) continue;
+      keptGroups_->Values[ti].assign(t.Counts.begin(), t.Counts.end());
+      for (std::size_t g = 0; g < t.Nulls.size(); ++g) keptGroups_->Values[ti][g] -= t.Nulls[g];
+      t.Nulls = {};
+    }
     keptGroups_->Typed = std::move(typed);
     keptGroups_->TypedOf = std::move(typedOf);
     keptGroups_->Build = build;
@@ -1583,26 +1598,6 @@ void TcxDataSummary::NoteLeavingGroups(int record) {
     return;
   }
   TcxDataStorage* storage = controller_->Storage();
-  if (!k->ValuesCounted) {
-    // One pass over the records of the groups, the first time only.
-    const std::size_t gcount = std::size_t(groups.Count());
-    const int last = groups.LevelCount() - 1;
-    k->Values.assign(k->Typed.size(), std::vector<int>());
-    for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
-      const TTypedSummary& t = k->Typed[ti];
-      if (!k->IsIntegerSum(t)) continue;
-      std::vector<int>& values = k->Values[ti];
-      values.assign(gcount, 0);
-      for (std::size_t g = gcount; g-- > 0;) {
-        const TcxDataGroupInfo& gi = groups.Items(int(g));
-        if (gi.Level == last)
-          for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p)
-            values[g] += ReadRunOf(t, storage->BufferOf(info->RecordAt(p))).Tag != TRunTag::Empty;
-        if (gi.Parent != -1) values[std::size_t(gi.Parent)] += values[g];
-      }
-    }
-    k->ValuesCounted = true;
-  }
   const Byte* b = storage->BufferOf(record);
   k->Leaving.clear();
   for (const TTypedSummary& t : k->Typed) k->Leaving.push_back(ReadRunOf(t, b));
@@ -2018,6 +2013,14 @@ TcxDataSummaryItems* TcxDataSummary::GroupSummaryItemsOfLevel(int level) const {
   TObject* item = controller_->GetItem(controller_->Groups()->ItemIndexOfLevel(level));
   if (TcxDataSummaryGroup* g = GroupOfLinkedItem(item)) return g->SummaryItems();
   return DefaultGroupSummaryItems();
+}
+
+bool TcxDataSummary::AnyGroupItemsSorted() const {
+  if (DefaultGroupSummaryItems()->SortedItem() != nullptr) return true;
+  if (groups_)
+    for (int i = 0; i < groups_->Count(); ++i)
+      if (groups_->SummaryGroupAt(i)->SummaryItems()->SortedItem() != nullptr) return true;
+  return false;
 }
 
 int TcxDataSummary::IndexOfGroupFooterItem(int level, TObject* item) const {

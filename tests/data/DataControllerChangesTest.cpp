@@ -529,6 +529,9 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
       // Group 0 holds the Null and the 7: deleting the 7 leaves a group of Nulls alone, a sum of 0.
       {"a group's last value deleted", TcxIntegerValueType::Class(), {Null(), 5, 7, 9},
        {{'d', 2, {}, varInteger}, {'a', 0, 1, varInteger}}},
+      // The same of 64-bit values: the Nulls left alone sum to an Integer 0, as they do anew.
+      {"a group's last 64-bit value deleted", TcxLargeIntValueType::Class(), {Null(), Int64(5), Int64(7), Int64(9)},
+       {{'d', 2, {}, varInt64}, {'a', 0, Int64(1), varInt64}}},
       {"floats", TcxFloatValueType::Class(), {1e16, Null(), 1.0, Null(), -1e16},
        {{'a', 0, 1.0, varDouble}, {'i', 0, 2.5, varDouble}, {'s', 1, Null(), varDouble}, {'d', 3, {}, varDouble},
         {'s', 0, 1e16, varDouble}}},
@@ -603,6 +606,35 @@ TEST(ChangesAppliedAtOnce, KeptTotalsAreThoseOfAControllerBuiltAnewOnBothSidesOf
       }
 }
 
+namespace {
+
+// A controller grouped by two Integer keys (items 0 and 1) with a group sum of item 2, of
+// `column`'s type, over `records`.
+void MakeTwoLevelSum(TLoggingController& c, TcxValueTypeClass column, const std::vector<std::vector<Variant>>& records) {
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  c.AddTypedItem(TcxIntegerValueType::Class());
+  c.AddTypedItem(column);
+  c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+  c.Fill(records);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  c.Groups()->ChangeItemGroupIndex(1, 1);
+}
+
+// Every group's sum of `c` is that of a controller made anew of `records`, type and value.
+void ExpectGroupSumsOfOneMadeAnew(TLoggingController& c, TcxValueTypeClass column,
+                                  const std::vector<std::vector<Variant>>& records) {
+  TLoggingController anew;
+  MakeTwoLevelSum(anew, column, records);
+  const TcxDataGroups& groups = c.Info()->DataGroups();
+  ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
+  for (int g = 0; g < groups.Count(); ++g) {
+    const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
+    EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
+  }
+}
+
+}  // namespace
+
 // Two levels of groups by Integer keys, the outer group's total within the range its inner
 // groups' sums pass: an Integer column whose inner sums pass 32 bits, a LargeInt column whose
 // inner sums pass 64 bits (doubles). An edit of a summed value calculates the edited record's
@@ -628,31 +660,43 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupsSumAfterAnEditIsTypedByItsTotal) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    auto make = [&tc](TLoggingController& c, const std::vector<std::vector<Variant>>& records) {
-      c.AddTypedItem(TcxIntegerValueType::Class());
-      c.AddTypedItem(TcxIntegerValueType::Class());
-      c.AddTypedItem(tc.column);
-      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
-      c.Fill(records);
-      c.Groups()->ChangeItemGroupIndex(0, 0);
-      c.Groups()->ChangeItemGroupIndex(1, 1);
-    };
     TLoggingController c;
-    make(c, tc.rows);
+    MakeTwoLevelSum(c, tc.column, tc.rows);
     TcxDataControllerTestAccess::ResetRoads(c);
     c.SetValue(0, 2, tc.edited);
     EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesOfChain), tc.chain ? 1u : 0u);
     std::vector<std::vector<Variant>> after = tc.rows;
     after[0][2] = tc.edited;
-    TLoggingController anew;
-    make(anew, after);
+    ASSERT_NO_FATAL_FAILURE(ExpectGroupSumsOfOneMadeAnew(c, tc.column, after));
     const TcxDataGroups& groups = c.Info()->DataGroups();
-    ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
-    for (int g = 0; g < groups.Count(); ++g) {
-      const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
-      EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
-    }
     EXPECT_TRUE(SameTypedValue(groups.Items(0).SummaryValues[0], tc.outer)) << TypedText(groups.Items(0).SummaryValues[0]);
+  }
+}
+
+// Two levels of groups over a 64-bit sum: a deletion that leaves the outer group its Nulls alone
+// (the inner group emptied and gone, or keeping a Null) gives every group the sum a controller
+// built anew gives, the outer one an Integer 0.
+TEST(ChangesAppliedAtOnce, AnOuterGroupLeftItsNullsSumsToAnIntegerZero) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<Variant>> rows;
+    int deleted;
+  } cases[] = {
+      {"the inner group emptied", {{0, 0, Null()}, {0, 1, Int64(7)}, {1, 0, Int64(5)}}, 1},
+      {"the inner group keeps a Null", {{0, 0, Null()}, {0, 1, Null()}, {0, 1, Int64(7)}, {1, 0, Int64(5)}}, 2},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c;
+    MakeTwoLevelSum(c, TcxLargeIntValueType::Class(), tc.rows);
+    TcxDataControllerTestAccess::ResetRoads(c);
+    c.DeleteRecord(tc.deleted);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesFromKept), 1u);
+    std::vector<std::vector<Variant>> after = tc.rows;
+    after.erase(after.begin() + tc.deleted);
+    ASSERT_NO_FATAL_FAILURE(ExpectGroupSumsOfOneMadeAnew(c, TcxLargeIntValueType::Class(), after));
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    EXPECT_TRUE(SameTypedValue(groups.Items(0).SummaryValues[0], Variant(Integer(0)))) << TypedText(groups.Items(0).SummaryValues[0]);
   }
 }
 
