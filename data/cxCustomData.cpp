@@ -2080,8 +2080,9 @@ int TcxCustomDataController::GetEditFlags() {
 }
 
 bool TcxCustomDataController::IsEditing() {
-  return (GetEditFlags() & (dceInserting | dceEditing)) != 0 &&
-         provider_->EditingRecordIndex() != cxNullEditingRecordIndex;
+  // The record's index first: asked at every change, mostly with no record edited.
+  return provider_->EditingRecordIndex() != cxNullEditingRecordIndex &&
+         (GetEditFlags() & (dceInserting | dceEditing)) != 0;
 }
 
 bool TcxCustomDataController::IsImmediatePost() {

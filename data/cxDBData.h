@@ -385,7 +385,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsNotificationDeferred();
   void AddListener(TcxDBDataProvider* p);
   void RemoveFromListeners();
-  std::vector<TcxDBDataProvider*> SharingProviders();
+  // Whether pred holds for a provider of this data set (this one among them); pred only reads.
+  template <class F>
+  bool AnySharing(F pred);
   void CheckExpandedDetails() {}
   void DoDataSetChanged();
   void RefreshUpdatedRecord();
