@@ -876,6 +876,8 @@ class TcxDBDataController : public TcxCustomDataController {
   int loadCount_ = 0;
   // The fields as NoteBoundShape noted them (BoundShapeHolds); no data set: none noted.
   struct TBoundField {
+    // The field's class: a field of the same class as noted is cast without a search.
+    TClass Class;
     TcxCustomDataField* Field;
     TcxCustomDataField* Reference;
     TField* Source;
