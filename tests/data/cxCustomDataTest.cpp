@@ -249,7 +249,8 @@ TEST(DataControllerChanges, OneBracketDeliversItsKindsInTheFixedOrder) {
 
 // Each change reaches the owner as the notices of its kind: an edit begun (the owner refreshes the
 // focused record), a search found and ended (the owner shows or hides the search text), the focus
-// taken off the first record (the owner unmarks its row).
+// taken off the first record (the owner unmarks its row), a grouping (the owner lets go of its rows
+// before they become groups).
 TEST(DataControllerChanges, FocusEditsAndSearchesReachTheOwnerAsTheirNotices) {
   struct Case {
     const char* name;
@@ -273,6 +274,7 @@ TEST(DataControllerChanges, FocusEditsAndSearchesReachTheOwnerAsTheirNotices) {
          c.ChangeFocusedRecordIndex(-1);
        },
        Texts({"Row(-1,0)", "Record(0,-1)"})},
+      {"grouped by the item", [](auto& c) { c.Groups()->ChangeItemGroupIndex(0, 0); }, Texts({"GroupingChanging", "Data(4,-1,-1)"})},
   };
   for (const Case& tc : cases) {
     TLoggingController c;
