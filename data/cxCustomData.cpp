@@ -1088,14 +1088,13 @@ void TcxCustomDataController::Change(TcxDataControllerChanges changes) {
 }
 
 // The owner's reaction may free the controller (or the owner): a freed controller tells nobody.
-void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo* info) {
-  std::unique_ptr<TcxUpdateControlInfo> owned(info);
+void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo& info) {
   if (IsFreed()) return;
   TFreeHold hold;
   TInUse use(this);
   inNotifyControl_ = true;
   Finally f{[this] { inNotifyControl_ = false; }};
-  UpdateControl(info);
+  UpdateControl(&info);
 }
 
 void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* info) {
@@ -1149,9 +1148,11 @@ void TcxCustomDataController::DispatchChanges() {
   if (c.Contains(dccData)) {
     NotifyDataChanged();
   } else if (c.Contains(dccLayout) || c.Contains(dccDetail) || c.Contains(dccExpanding)) {
-    NotifyControl(new TcxLayoutChangedInfo);
+    TcxLayoutChangedInfo info;
+    NotifyControl(info);
   } else if (c.Contains(dccUpdateRecord)) {
-    NotifyControl(new TcxUpdateRecordInfo(FocusedRecordIndex()));
+    TcxUpdateRecordInfo info(FocusedRecordIndex());
+    NotifyControl(info);
     if (IsFreed()) return;
     search_->Cancel();
   }
@@ -1160,8 +1161,14 @@ void TcxCustomDataController::DispatchChanges() {
   if (IsFreed()) return;
   if (c.Contains(dccSelection)) NotifySelectionChanged();
   if (IsFreed()) return;
-  if (c.Contains(dccSearch)) NotifyControl(new TcxSearchChangedInfo);
-  if (c.Contains(dccBookmark)) NotifyControl(new TcxBookmarkChangedInfo);
+  if (c.Contains(dccSearch)) {
+    TcxSearchChangedInfo info;
+    NotifyControl(info);
+  }
+  if (c.Contains(dccBookmark)) {
+    TcxBookmarkChangedInfo info;
+    NotifyControl(info);
+  }
   if (IsFreed()) return;
   bool reading = owner_ && owner_->ComponentState().Contains(csReading);
   if (c.Contains(dccDetailData) && DetailMode() == 2)
@@ -1193,7 +1200,8 @@ void TcxCustomDataController::NotifyDataChanged() {
   Finally reset{[this] { ResetDataChangeInfo(); }};
   const Byte kind = DeliveredDataChangeKind(dataChangeKind_, dataChangeItem_, dataChangeRecord_);
   dataChangeKind_ = kind;
-  NotifyControl(new TcxDataChangedInfo(kind, dataChangeItem_, dataChangeRecord_));
+  TcxDataChangedInfo info(kind, dataChangeItem_, dataChangeRecord_);
+  NotifyControl(info);
   DoDataChanged();
 }
 
@@ -1284,12 +1292,14 @@ void TcxCustomDataController::DataChanged(Byte kind, int itemIndex, int recordIn
 
 void TcxCustomDataController::NotifyFocusChanged() {
   TcxDataFocusingInfo& cur = info_->FocusingInfo();
-  if (reportedFocus_.RowIndex != cur.RowIndex)
-    NotifyControl(new TcxFocusedRowChangedInfo(cur.RowIndex, reportedFocus_.RowIndex));
-  if (reportedFocus_.RecordIndex >= 0 || cur.RecordIndex >= 0 || reportedFocus_.PrevNewItemRowFocused)
-  {
-    NotifyControl(new TcxFocusedRecordChangedInfo(reportedFocus_.RecordIndex, cur.RecordIndex, cur.RowIndex,
-                                                  reportedFocus_.RowIndex, reportedFocus_.PrevNewItemRowFocused));
+  if (reportedFocus_.RowIndex != cur.RowIndex) {
+    TcxFocusedRowChangedInfo info(cur.RowIndex, reportedFocus_.RowIndex);
+    NotifyControl(info);
+  }
+  if (reportedFocus_.RecordIndex >= 0 || cur.RecordIndex >= 0 || reportedFocus_.PrevNewItemRowFocused) {
+    TcxFocusedRecordChangedInfo info(reportedFocus_.RecordIndex, cur.RecordIndex, cur.RowIndex, reportedFocus_.RowIndex,
+                                     reportedFocus_.PrevNewItemRowFocused);
+    NotifyControl(info);
     search_->Cancel();
   }
   reportedFocus_.CopyFrom(cur);
@@ -1298,13 +1308,13 @@ void TcxCustomDataController::NotifyFocusChanged() {
 void TcxCustomDataController::NotifySelectionChanged() {
   int count = CountSelectedRows();
   selectedCount_ = count;
-  auto* info = new TcxSelectionChangedInfo;
+  TcxSelectionChangedInfo info;
   if (count <= 1) {
     selectedRow_ = count == 1 ? GetSelectedRowIndex(0) : -1;
     if (prevSelectedCount_ <= 1) {
       int a = prevSelectedCount_ == 1 ? prevSelectedRow_ : -1;
-      if (a != -1) info->RowIndexes.push_back(a);
-      if (selectedRow_ != -1 && selectedRow_ != a) info->RowIndexes.push_back(selectedRow_);
+      if (a != -1) info.RowIndexes.push_back(a);
+      if (selectedRow_ != -1 && selectedRow_ != a) info.RowIndexes.push_back(selectedRow_);
     }
   }
   prevSelectedCount_ = selectedCount_;
@@ -1323,7 +1333,10 @@ void TcxCustomDataController::DoPendingNotifications() {
   if (afterSummaryPending_) summary_->DoAfterSummary();
 }
 
-void TcxCustomDataController::NotifyGroupingChanging() { NotifyControl(new TcxGroupingChangingInfo); }
+void TcxCustomDataController::NotifyGroupingChanging() {
+  TcxGroupingChangingInfo info;
+  NotifyControl(info);
+}
 
 // Freed (itself or its owner) while code under way still uses it: it acts as it does while
 // being destroyed, and tells nobody of changes any more.
@@ -2080,8 +2093,9 @@ int TcxCustomDataController::GetEditFlags() {
 }
 
 bool TcxCustomDataController::IsEditing() {
-  return (GetEditFlags() & (dceInserting | dceEditing)) != 0 &&
-         provider_->EditingRecordIndex() != cxNullEditingRecordIndex;
+  // The record's index first: asked at every change, mostly with no record edited.
+  return provider_->EditingRecordIndex() != cxNullEditingRecordIndex &&
+         (GetEditFlags() & (dceInserting | dceEditing)) != 0;
 }
 
 bool TcxCustomDataController::IsImmediatePost() {

@@ -2473,7 +2473,8 @@ class TcxCustomDataController : public TPersistent {
   void UnlockDataChanged() { --dataChangeLockCount_; }
   bool IsNotificationLocked() const;
   void Change(TcxDataControllerChanges changes);
-  void NotifyControl(TcxUpdateControlInfo* info);
+  // Tells the owner; the info lives for the call (made on the caller's stack).
+  void NotifyControl(TcxUpdateControlInfo& info);
   void CheckChanges();
   void AddDataChangedListener(TObject* object, const TcxSenderEvent& handler);
   void RemoveDataChangedListener(TObject* object);

@@ -385,7 +385,9 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   bool IsNotificationDeferred();
   void AddListener(TcxDBDataProvider* p);
   void RemoveFromListeners();
-  std::vector<TcxDBDataProvider*> SharingProviders();
+  // Whether pred holds for a provider of this data set (this one among them); pred only reads.
+  template <class F>
+  bool AnySharing(F pred);
   void CheckExpandedDetails() {}
   void DoDataSetChanged();
   void RefreshUpdatedRecord();
@@ -874,6 +876,8 @@ class TcxDBDataController : public TcxCustomDataController {
   int loadCount_ = 0;
   // The fields as NoteBoundShape noted them (BoundShapeHolds); no data set: none noted.
   struct TBoundField {
+    // The field's class: a field of the same class as noted is cast without a search.
+    TClass Class;
     TcxCustomDataField* Field;
     TcxCustomDataField* Reference;
     TField* Source;

@@ -748,12 +748,13 @@ bool TcxDBDataController::BoundShapeHolds(TDataSet* ds) {
   for (std::size_t i = 0; i < boundShape_.size(); ++i) {
     const TBoundField& b = boundShape_[i];
     TcxCustomDataField* f = list->Items(int(i));
-    if (f != b.Field || f->ReferenceField() != b.Reference || f->ValueDef() != b.Def ||
+    if (f != b.Field || f->ClassType() != b.Class || f->ReferenceField() != b.Reference || f->ValueDef() != b.Def ||
         f->ValueTypeClass() != b.Type || f->IsTextStored() != b.TextStored)
       return false;
     if (b.Source == nullptr) continue;
-    auto* db = dynamic_cast<TcxDBDataField*>(f);
-    if (db == nullptr || db->field_ != b.Source || bool(b.Source->OnGetText) != b.GetText) return false;
+    // Of the class noted, which was a data-set field's then.
+    auto* db = static_cast<TcxDBDataField*>(f);
+    if (db->field_ != b.Source || bool(b.Source->OnGetText) != b.GetText) return false;
   }
   return true;
 }
@@ -776,7 +777,7 @@ void TcxDBDataController::NoteBoundShape(TDataSet* ds) {
         return;
       }
     }
-    boundShape_.push_back({f, f->ReferenceField(), source, source != nullptr && bool(source->OnGetText), f->ValueDef(),
+    boundShape_.push_back({f->ClassType(), f, f->ReferenceField(), source, source != nullptr && bool(source->OnGetText), f->ValueDef(),
                            f->ValueTypeClass(), f->IsTextStored()});
   }
   boundShapeSet_ = ds;

@@ -228,13 +228,14 @@ void TcxDBDataProvider::SetDataSource(TDataSource* source) {
   if (link_->DataSource() != source) link_->SetDataSource(source);
 }
 
-std::vector<TcxDBDataProvider*> TcxDBDataProvider::SharingProviders() {
-  std::vector<TcxDBDataProvider*> list;
+// Asked at every change the data set tells: no list is made.
+template <class F>
+bool TcxDBDataProvider::AnySharing(F pred) {
   TDataSet* ds = DataSet();
-  if (ds == nullptr) return list;
+  if (ds == nullptr) return false;
   for (TcxDBDataProvider* p : Registry())
-    if (p->DataSet() == ds) list.push_back(p);
-  return list;
+    if (p->DataSet() == ds && pred(p)) return true;
+  return false;
 }
 
 void TcxDBDataProvider::AddListener(TcxDBDataProvider* p) {
@@ -249,32 +250,32 @@ void TcxDBDataProvider::RemoveFromListeners() {
 }
 
 bool TcxDBDataProvider::WaitForLockedProvider() {
-  for (TcxDBDataProvider* p : SharingProviders()) {
-    if (p == this) continue;
-    if (p->NotificationLockCount() != 0 || (IsKeyNavigation() && p->LocateCount() != 0)) {
-      // A provider inside a locate wakes nobody: the change reaches this one afterwards anyway.
-      if (p->LocateCount() == 0) p->AddListener(this);
-      return true;
-    }
-  }
-  return false;
+  return AnySharing([this](TcxDBDataProvider* p) {
+    if (p == this || (p->NotificationLockCount() == 0 && (p->LocateCount() == 0 || !IsKeyNavigation()))) return false;
+    // A provider inside a locate wakes nobody: the change reaches this one afterwards anyway.
+    if (p->LocateCount() == 0) p->AddListener(this);
+    return true;
+  });
 }
 
 bool TcxDBDataProvider::IsNotificationDeferred() {
-  for (TcxDBDataProvider* p : SharingProviders()) {
-    bool locked = p->NotificationLockCount() != 0 || p->inNotify_ ||
-                  ((IsKeyNavigation() || IsGridMode()) && p->LocateCount() != 0);
-    if (!locked) continue;
-    if (p->inNotify_) return !postLocate_;
-    if (postLocate_) return false;
-    return !(IsGridMode() && LocateCount() != 0);
-  }
-  return false;
+  TcxDBDataProvider* locked = nullptr;
+  AnySharing([this, &locked](TcxDBDataProvider* p) {
+    if (p->NotificationLockCount() != 0 || p->inNotify_ || (p->LocateCount() != 0 && (IsKeyNavigation() || IsGridMode())))
+      locked = p;
+    return locked != nullptr;
+  });
+  if (locked == nullptr) return false;
+  if (locked->inNotify_) return !postLocate_;
+  if (postLocate_) return false;
+  return !(IsGridMode() && LocateCount() != 0);
 }
 
 void TcxDBDataProvider::MarkPostLocate() {
-  for (TcxDBDataProvider* p : SharingProviders())
+  AnySharing([](TcxDBDataProvider* p) {
     if (!p->DataController()->IsPattern()) p->postLocate_ = true;
+    return false;
+  });
 }
 
 // =============================================================================================
@@ -292,9 +293,7 @@ bool TcxDBDataProvider::IsGridMode() {
 bool TcxDBDataProvider::IsActiveDataSet() { return DataSet() != nullptr && DataSet()->State() != dsInactive; }
 
 bool TcxDBDataProvider::IsOtherInsert() {
-  for (TcxDBDataProvider* p : SharingProviders())
-    if (p != this && p->inInsert_) return true;
-  return false;
+  return AnySharing([this](TcxDBDataProvider* p) { return p != this && p->inInsert_; });
 }
 
 bool TcxDBDataProvider::IsKeyNavigation() { return DBController()->HasRecordKeys(); }
@@ -498,9 +497,7 @@ void TcxDBDataProvider::LockNotification() {
 
 bool TcxDBDataProvider::IsOtherProviderEndingWalk() {
   if (postLocate_) return false;
-  for (TcxDBDataProvider* p : SharingProviders())
-    if (p != this && p->endingWalk_) return true;
-  return false;
+  return AnySharing([this](TcxDBDataProvider* p) { return p != this && p->endingWalk_; });
 }
 
 bool TcxDBDataProvider::RecordsCurrent() {
@@ -546,11 +543,10 @@ void TcxDBDataProvider::ActiveChanged(bool active) {
 }
 
 void TcxDBDataProvider::UpdateItems(bool updateFields) {
-  for (TcxDBDataProvider* p : SharingProviders())
-    if (p->NotificationLockCount() > 0 && p->DBController()->IsDetailMode()) {
-      if (IsDataAvailable()) DataController()->UpdateFields();
-      return;
-    }
+  if (AnySharing([](TcxDBDataProvider* p) { return p->NotificationLockCount() > 0 && p->DBController()->IsDetailMode(); })) {
+    if (IsDataAvailable()) DataController()->UpdateFields();
+    return;
+  }
   TcxCustomDataProvider::UpdateItems(updateFields);
 }
 

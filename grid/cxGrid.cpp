@@ -678,10 +678,14 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
   // focus, lay the view out once).
   if (change->IsDeferrable() && (IsLocked() || (changesDeferred_ && change->MayWait()))) {
     // The same change asked for again (each of n records deleted asks for the view's new size)
-    // is the one waiting: the run would drop it.
-    if (!changes_.empty() && change->CanDropDuplicates() && changes_.back()->IsDuplicateOf(change)) {
-      FreeChange(change);
-      return;
+    // is one waiting: the run would drop it.
+    if (change->CanDropDuplicates()) {
+      const std::size_t from = changes_.size() > kDuplicateLookBack ? changes_.size() - kDuplicateLookBack : 0;
+      for (std::size_t i = changes_.size(); i > from; --i)
+        if (changes_[i - 1]->IsDuplicateOf(change)) {
+          FreeChange(change);
+          return;
+        }
     }
     changes_.push_back(change);
     // A long lock that asks for the same changes again and again (a data change per pass of a
@@ -699,12 +703,28 @@ void TcxCustomGrid::AddChange(TcxCustomGridChange* change) {
   }
 }
 
-bool TcxCustomGrid::LastQueuedIsSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const {
-  // Only where AddChange would queue the change and drop it as the duplicate of the last.
+bool TcxCustomGrid::QueuedSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const {
+  // Only where AddChange would queue the change and drop it as a duplicate.
   if (changes_.empty() || IsDestroying() || !(IsLocked() || changesDeferred_)) return false;
-  TcxGridSizeChange* size = changes_.back()->AsSizeChange();
-  return size && size->GridView() == view && size->UpdateGridViewOnly() == updateGridViewOnly &&
-         size->KeepMaster() == keepMaster;
+  const std::size_t from = changes_.size() > kDuplicateLookBack ? changes_.size() - kDuplicateLookBack : 0;
+  for (std::size_t i = changes_.size(); i > from; --i) {
+    TcxGridSizeChange* size = changes_[i - 1]->AsSizeChange();
+    if (size && size->GridView() == view && size->UpdateGridViewOnly() == updateGridViewOnly &&
+        size->KeepMaster() == keepMaster)
+      return true;
+  }
+  return false;
+}
+
+bool TcxCustomGrid::QueuedLayoutChange(TcxCustomGridView* view) const {
+  if (changes_.empty() || IsDestroying() || !(IsLocked() || changesDeferred_)) return false;
+  const std::size_t from = changes_.size() > kDuplicateLookBack ? changes_.size() - kDuplicateLookBack : 0;
+  for (std::size_t i = changes_.size(); i > from; --i) {
+    TcxCustomGridChange* c = changes_[i - 1];
+    if (c->ClassType() == TcxGridLayoutChange::StaticClass() && static_cast<TcxGridLayoutChange*>(c)->GridView() == view)
+      return true;
+  }
+  return false;
 }
 
 void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {

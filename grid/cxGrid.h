@@ -250,9 +250,14 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   Integer LockCount() const { return lockCount_; }
   void AddChange(TcxCustomGridChange* change);
   Integer QueuedChangeCount() const { return Integer(changes_.size()); }
-  // Whether the change queued last, waiting, is a size change of the view with these flags (a
-  // new one would be dropped as its duplicate).
-  bool LastQueuedIsSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const;
+  // Whether a size change of the view with these flags, or a layout change of it, waits among
+  // the last changes queued (kDuplicateLookBack), where a new one would be dropped as its duplicate.
+  bool QueuedSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const;
+  bool QueuedLayoutChange(TcxCustomGridView* view) const;
+  // How many of the changes queued last a change asked for again is compared with: changes that
+  // alternate (each record deleted asks for the view's size, each selection change for its
+  // layout) keep one of each without a pass over the queue.
+  static constexpr std::size_t kDuplicateLookBack = 4;
   TcxCustomGridChange* QueuedChange(Integer i) const { return changes_.at(size_t(i)); }
 
   // Levels, views, focus.

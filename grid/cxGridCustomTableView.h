@@ -1266,28 +1266,30 @@ class TcxGridDataControllerOverrides : public TBase {
   }
   // The view's bracket encloses the controller's.
   void BeginUpdate() override {
-    if (GridView()) GridView()->BeginUpdate();
+    if (TcxCustomGridTableView* v = GridView()) v->BeginUpdate();
     TBase::BeginUpdate();
   }
   void EndUpdate() override {
     TBase::EndUpdate();
-    if (GridView()) GridView()->EndUpdateDeferred();
+    if (TcxCustomGridTableView* v = GridView()) v->EndUpdateDeferred();
   }
   TClass GetSummaryItemClass() const override {
-    TClass c = GridView() ? GridView()->GetSummaryItemClass() : nullptr;
+    TcxCustomGridTableView* v = GridView();
+    TClass c = v ? v->GetSummaryItemClass() : nullptr;
     return c ? c : TBase::GetSummaryItemClass();
   }
   TClass GetSummaryGroupItemLinkClass() const override {
-    TClass c = GridView() ? GridView()->GetSummaryGroupItemLinkClass() : nullptr;
+    TcxCustomGridTableView* v = GridView();
+    TClass c = v ? v->GetSummaryGroupItemLinkClass() : nullptr;
     return c ? c : TBase::GetSummaryGroupItemLinkClass();
   }
   void UpdateEditingData() override {
     TBase::UpdateEditingData();
-    if (GridView()) GridViewUpdateEditingData(GridView());
+    if (TcxCustomGridTableView* v = GridView()) GridViewUpdateEditingData(v);
   }
   void FilterChanged() override {
     TBase::FilterChanged();
-    if (GridView()) GridView()->FilterChanged();
+    if (TcxCustomGridTableView* v = GridView()) v->FilterChanged();
   }
   TObject* CreateDetailLinkObject(TcxCustomDataRelation* relation, int recordIndex) override {
     return GridCreateDetailLinkObject(relation, recordIndex);

@@ -739,14 +739,18 @@ bool TcxCustomGridView::AddChange(TcxCustomGridChange* change) {
 }
 
 bool TcxCustomGridView::QueueLayoutChange(bool forView) {
+  // The same change waiting stands for this one (each selection change asks for it): none is
+  // made to be dropped.
+  if (TcxCustomGrid* grid = Control(); grid && grid->QueuedLayoutChange(forView ? this : nullptr) && !RefusesChanges())
+    return true;
   return AddChange(new TcxGridLayoutChange(forView ? this : nullptr));
 }
 
 bool TcxCustomGridView::QueueSizeChange(bool updateGridViewOnly, bool keepMaster) {
-  // The same change waiting last in the queue stands for this one (each of n records deleted one
-  // by one asks for it twice): none is made to be dropped.
+  // The same change waiting stands for this one (each of n records deleted one by one asks for it
+  // twice): none is made to be dropped.
   if (TcxCustomGrid* grid = Control();
-      grid && grid->LastQueuedIsSizeChange(this, updateGridViewOnly, keepMaster) && !RefusesChanges())
+      grid && grid->QueuedSizeChange(this, updateGridViewOnly, keepMaster) && !RefusesChanges())
     return true;
   return AddChange(new TcxGridSizeChange(this, updateGridViewOnly || !Control(), keepMaster));
 }

@@ -67,11 +67,13 @@ String TcxGridItemDBDataBinding::GetFilterFieldName() const {
 
 void TcxGridItemDBDataBinding::Init() {
   // Run at each data change of the view: the controller and the item's index are found once.
+  if (dbProvider_ < 0) dbProvider_ = IsGridDBDefaultValuesProvider(DefaultValuesProvider()) ? 1 : 0;
+  if (dbProvider_ == 0) return;
   TcxDBDataController* dc = DBDataController();
   const Integer index = dc ? Item()->Index() : -1;
-  GridDBDefaultValuesProviderInit(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr,
-                                  index >= 0 ? dc->ItemDataSetField(index) : nullptr,
-                                  index >= 0 ? dc->ItemFieldName(index) : TSharedString::Empty());
+  GridDBDefaultValuesProviderInitKnown(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr,
+                                       index >= 0 ? dc->ItemDataSetField(index) : nullptr,
+                                       index >= 0 ? dc->ItemFieldName(index) : TSharedString::Empty());
 }
 
 TSharedString TcxGridItemDBDataBinding::GetDefaultCaption() const {

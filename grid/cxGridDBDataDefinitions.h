@@ -36,6 +36,9 @@ class TcxGridItemDBDataBinding : public TcxGridItemDataBinding {
   // controller: a view keeps its controller, so each data change of the view casts nothing.
   mutable const TcxCustomDataController* castFrom_ = nullptr;
   mutable TcxDBDataController* dbController_ = nullptr;
+  // Whether the binding's defaults provider (made with the binding, kept until it goes) is the
+  // data-set one: -1 not asked yet.
+  signed char dbProvider_ = -1;
 };
 
 class TcxGridDBDataController : public TcxGridDataControllerOverrides<TcxDBDataController>,

@@ -15,10 +15,13 @@ IcxEditDefaultValuesProvider* GridDefaultValuesProviderIntf(TObject* provider) {
   return dynamic_cast<TcxCustomEditDefaultValuesProvider*>(provider);
 }
 
-void GridDBDefaultValuesProviderInit(TObject* provider, TDataSource* source, TField* field,
-                                     const TSharedString& fieldName) {
-  auto* p = dynamic_cast<TcxGridDBDefaultValuesProvider*>(provider);
-  if (!p) return;
+bool IsGridDBDefaultValuesProvider(TObject* provider) {
+  return dynamic_cast<TcxGridDBDefaultValuesProvider*>(provider) != nullptr;
+}
+
+void GridDBDefaultValuesProviderInitKnown(TObject* provider, TDataSource* source, TField* field,
+                                          const TSharedString& fieldName) {
+  auto* p = static_cast<TcxGridDBDefaultValuesProvider*>(provider);
   p->SetDataSource(source);
   p->SetField(field);
   p->SetFieldName(fieldName);

@@ -17,9 +17,11 @@ TClass GridDefaultValuesProviderClass();
 TClass GridDBDefaultValuesProviderClass();
 // The editor-defaults interface of a provider made from one of the classes above.
 IcxEditDefaultValuesProvider* GridDefaultValuesProviderIntf(TObject* provider);
-// Gives a data-set provider its data source, field and the item's field name.
-void GridDBDefaultValuesProviderInit(TObject* provider, TDataSource* source, TField* field,
-                                     const TSharedString& fieldName);
+// Gives a data-set provider (one that IsGridDBDefaultValuesProvider answers for) its data source,
+// field and the item's field name.
+bool IsGridDBDefaultValuesProvider(TObject* provider);
+void GridDBDefaultValuesProviderInitKnown(TObject* provider, TDataSource* source, TField* field,
+                                          const TSharedString& fieldName);
 // The registered default editor of a value type class, and of a data-set field.
 TcxEditRepositoryItem* GridDefaultRepositoryItemForValueType(TcxValueTypeClass valueType);
 TcxEditRepositoryItem* GridDefaultRepositoryItemForField(TField* field);

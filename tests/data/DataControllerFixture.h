@@ -35,6 +35,8 @@ class TLoggingController : public TcxDataController {
       Log.push_back("Bookmark");
     else if (auto* u = dynamic_cast<TcxUpdateRecordInfo*>(info))
       Log.push_back(Format("UpdateRecord(%d)", {u->RecordIndex}));
+    else if (dynamic_cast<TcxSearchChangedInfo*>(info))
+      Log.push_back("Search");
     if (Raise) throw Exception("owner failed");
   }
 

@@ -247,6 +247,46 @@ TEST(DataControllerChanges, OneBracketDeliversItsKindsInTheFixedOrder) {
   EXPECT_EQ(c.Log, Texts({"Data(0,0,2)", "Row(2,-1)", "Record(-1,1)", "Selection(1)", "Bookmark", "Sorting"}));
 }
 
+// Each change reaches the owner as the notices of its kind: an edit begun (the owner refreshes the
+// focused record), a search found and ended (the owner shows or hides the search text), the focus
+// taken off the first record (the owner unmarks its row), a grouping (the owner lets go of its rows
+// before they become groups).
+TEST(DataControllerChanges, FocusEditsAndSearchesReachTheOwnerAsTheirNotices) {
+  struct Case {
+    const char* name;
+    std::function<void(TLoggingController&)> act;
+    std::vector<String> told;
+  };
+  const Case cases[] = {
+      {"an edit begun", [](auto& c) { c.Edit(); }, Texts({"UpdateRecord(1)"})},
+      {"a search found", [](auto& c) { c.Search()->Locate(0, "7"); }, Texts({"Row(2,1)", "Record(1,2)", "Selection(1)", "Search"})},
+      {"a search ended",
+       [](auto& c) {
+         c.Search()->Locate(0, "7");
+         c.Log.clear();
+         c.Search()->Cancel();
+       },
+       Texts({"Search"})},
+      {"the focus taken off the first record",
+       [](auto& c) {
+         c.ChangeFocusedRecordIndex(0);
+         c.Log.clear();
+         c.ChangeFocusedRecordIndex(-1);
+       },
+       Texts({"Row(-1,0)", "Record(0,-1)"})},
+      {"grouped by the item", [](auto& c) { c.Groups()->ChangeItemGroupIndex(0, 0); }, Texts({"GroupingChanging", "Data(4,-1,-1)"})},
+  };
+  for (const Case& tc : cases) {
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.Fill({{1}, {4}, {7}});
+    c.ChangeFocusedRecordIndex(1);
+    c.Log.clear();
+    tc.act(c);
+    EXPECT_EQ(c.Log, tc.told) << tc.name;
+  }
+}
+
 TEST(DataControllerChanges, DataChangedWaitsWhileTheOwnerLoads) {
   TComponent owner(nullptr);
   TLoggingController c(&owner);

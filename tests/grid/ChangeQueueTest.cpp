@@ -207,6 +207,41 @@ TEST_F(ChangeQueueTest, RecordRepaintsRunCompacted) {
   for (const TCompactionCase& c : cases) ExpectRun(c, make);
 }
 
+// A change asked for again while its like waits among the last changes queued is not queued again
+// (each record deleted with rows selected asks for the view's size, then for its layout): the
+// queue keeps one of each while it waits, and runs as it would have. A like further back is
+// queued, and the run drops it.
+TEST_F(ChangeQueueTest, AChangeAskedForAgainWhileItsLikeWaitsIsQueuedOnce) {
+  struct TCase {
+    std::vector<std::string> queued;
+    Integer waiting;
+    std::vector<std::string> executed;
+  };
+  std::vector<TCase> cases = {
+      {{"S:A", "L:A", "S:A", "L:A", "S:A", "L:A"}, 2, {"S:A"}},
+      {{"L:A", "L:C", "L:A", "L:C"}, 2, {"L:A", "L:C"}},
+      {{"R:A@10", "R:A@20", "R:A@10", "R:A@20"}, 2, {"R:A@10", "R:A@20"}},  // other rectangles are other changes
+      {{"S:A/u", "S:A/k", "S:A/u", "S:A/k"}, 2, {"S:A/u", "S:A/k"}},          // so are other flags
+  };
+  TCase far{{"R:C@1"}, 0, {}};
+  for (std::size_t i = 0; i < TcxCustomGrid::kDuplicateLookBack; ++i) far.queued.push_back("R:A@" + std::to_string(10 + i));
+  far.queued.push_back("R:C@1");
+  far.waiting = Integer(far.queued.size());
+  far.executed = far.queued;
+  far.executed.pop_back();
+  cases.push_back(far);
+  for (const TCase& c : cases) {
+    gRun.clear();
+    grid_->BeginUpdate();
+    for (const std::string& q : c.queued) grid_->AddChange(Make(q));
+    std::ostringstream q;
+    for (auto& s : c.queued) q << s << ' ';
+    EXPECT_EQ(grid_->QueuedChangeCount(), c.waiting) << q.str();
+    grid_->EndUpdate();
+    EXPECT_EQ(gRun, c.executed) << q.str();
+  }
+}
+
 TEST_F(ChangeQueueTest, LockUnlockAndCancel) {
   // Unlocked: at once.
   grid_->AddChange(Make("L:A"));

@@ -159,6 +159,8 @@ TEST_F(DeferredLayoutTest, ChangesOneByOneInAClickHandlerLayTheViewOutOnce) {
         }
       }
       EXPECT_EQ(g.Layouts(), before) << "laid out inside the handler";
+      // What waits for the layout is a change of each kind, not changes of every deletion.
+      EXPECT_LE(g.grid->QueuedChangeCount(), 3) << "changes queued for each deletion";
     });
     Pump();
     EXPECT_EQ(g.Layouts(), before + 1);
