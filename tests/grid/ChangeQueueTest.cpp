@@ -242,6 +242,46 @@ TEST_F(ChangeQueueTest, AChangeAskedForAgainWhileItsLikeWaitsIsQueuedOnce) {
   }
 }
 
+// Before it makes a size or layout change, a view asks whether its like waits among the last
+// changes queued: only one of the same view with the same flags counts, and only while the grid
+// holds its changes. A wrong yes loses the view's own change.
+TEST_F(ChangeQueueTest, AViewAsksWhetherItsOwnLikeWaitsBeforeItMakesAChange) {
+  struct TCase {
+    const char* what;
+    std::vector<std::string> queued;  // "L:A" is a real layout change here; the queue is cancelled
+    char view;
+    bool size, updateGridViewOnly, keepMaster;
+    bool waits;
+  };
+  std::vector<TCase> cases = {
+      {"its size change", {"S:A"}, 'A', true, false, false, true},
+      {"another view's size change", {"S:A"}, 'C', true, false, false, false},
+      {"a detail's size change", {"S:B"}, 'A', true, false, false, false},
+      {"a view-only size change", {"S:A"}, 'A', true, true, false, false},
+      {"a size change keeping the master", {"S:A"}, 'A', true, false, true, false},
+      {"its view-only size change", {"S:A/u"}, 'A', true, true, false, true},
+      {"its size change keeping the master", {"R:C@1", "S:A/k", "R:C@2"}, 'A', true, false, true, true},
+      {"a layout change for a size change", {"L:A"}, 'A', true, false, false, false},
+      {"its layout change", {"R:C@1", "L:A", "R:C@2"}, 'A', false, false, false, true},
+      {"another view's layout change", {"L:A"}, 'C', false, false, false, false},
+      {"a size change for a layout change", {"S:A"}, 'A', false, false, false, false},
+  };
+  TCase far{"its size change further back than the look-back", {"S:A"}, 'A', true, false, false, false};
+  for (std::size_t i = 0; i < TcxCustomGrid::kDuplicateLookBack; ++i) far.queued.push_back("R:C@" + std::to_string(1 + i));
+  cases.push_back(far);
+  for (const TCase& c : cases) {
+    TcxCustomGridView* v = ViewOf(c.view);
+    auto asked = [&] { return c.size ? grid_->QueuedSizeChange(v, c.updateGridViewOnly, c.keepMaster) : grid_->QueuedLayoutChange(v); };
+    grid_->BeginUpdate();
+    for (const std::string& q : c.queued)
+      grid_->AddChange(q[0] == 'L' ? new TcxGridLayoutChange(ViewOf(q[2])) : Make(q));
+    EXPECT_EQ(asked(), c.waits) << c.what;
+    grid_->CancelUpdate();
+    EXPECT_FALSE(asked()) << c.what << ", the queue cancelled";
+  }
+  EXPECT_TRUE(gRun.empty());
+}
+
 TEST_F(ChangeQueueTest, LockUnlockAndCancel) {
   // Unlocked: at once.
   grid_->AddChange(Make("L:A"));
