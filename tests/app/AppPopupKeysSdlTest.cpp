@@ -343,6 +343,10 @@ void OpenCustomFilter(TProgram& program) {
   TcxGridFilterPopup* popup = program.GridFilterPopup();
   const Integer custom = popup->Strings()->IndexOf("(Custom...)");
   ASSERT_GE(custom, 0);
+  // A user clicks what the display shows: the drop-down's window mapped, not only opened.
+  const unsigned long shownAs = desktopcheck::DisplayedWindowOf(popup->Handle());
+  ASSERT_TRUE(RunUntil([&] { return program.GridFilterPopup() == popup && desktopcheck::ManagedWindow(shownAs).viewable; }))
+      << "the filter drop-down was not shown on the display";
   desktopcheck::ClickAt(popup->ListBox(), TPoint(20, Middle(popup->ListBox()->ItemRect(custom)).Y));
 }
 
@@ -509,48 +513,82 @@ void AltF4ClosesTheDialogAndAClickOutsideClosesItsList() {
   TProgram program;
   ASSERT_TRUE(program.imported) << "the sample was not imported (no display?)";
   desktopcheck::THangWatch watch(120);
+  const unsigned long mainId = desktopcheck::DisplayedWindowOf(program.form->Handle());
   for (const bool listFirst : {false, true}) {
     const String what = listFirst ? "the list dropped down, then a click on the main window" : "Alt+F4";
     SCOPED_TRACE(what);
     watch.Kick(what);
     TWeakRef<TcxFilterDialog> dialog;
     bool listClosed = false, keyed = false, rescued = false;
+    unsigned long dialogId = 0;
+    const char* waitingFor = "the dialog to show";
+    // Where the check stands, for a failure: what it waited for, the focus and the keyboard.
+    const auto where = [&] {
+      String out = String("waiting for ") + waitingFor;
+      if (TcxFilterDialog* f = dialog.Get())
+        out += String("; the combo box focused: ") + (f->cbOperator1->Focused() ? "yes" : "no") +
+               ", its list down: " + (f->cbOperator1->DroppedDown() ? "yes" : "no") +
+               ", the dialog active: " + (GetActiveWindow() == f->Handle() ? "yes" : "no");
+      return out + ", the filter drop-down open: " + (program.GridFilterPopup() ? "yes" : "no") + ", modal level " +
+             IntToStr(Application->ModalLevel()) + ", the display's keyboard on " +
+             IntToStr(Integer(desktopcheck::KeyboardWindow())) + " (the dialog " + IntToStr(Integer(dialogId)) +
+             ", the main window " + IntToStr(Integer(mainId)) + ")";
+    };
+    String stuck;
     SetDialogShowHook([&](TCustomForm* shown) {
       auto* custom = dynamic_cast<TcxFilterDialog*>(shown);
       if (!custom) return;
       dialog = custom;
       WhenShown(custom, [&, custom] {
-        AfterTheWait(custom, [&rescued, custom] {
+        dialogId = desktopcheck::DisplayedWindowOf(custom->Handle());
+        AfterTheWait(custom, [&, custom] {
           rescued = true;
+          stuck = where();
           if (custom->cbOperator1->DroppedDown()) custom->cbOperator1->SetDroppedDown(false);
           custom->SetModalResult(mrCancel);
         });
-        // (The first combo box has the focus as the dialog comes up.)
+        // (The first combo box has the focus as the dialog comes up.) A user presses the keys
+        // once the dialog has the display's keyboard: under a window manager, its Alt+F4 closes
+        // the window it gave the keyboard to, which until then is the main window.
         TcxComboBox* combo = custom->cbOperator1;
-        WhenTrue(custom, [&, combo] { return InputSent() && combo->Focused(); }, [&, combo, custom] {
+        waitingFor = "the combo box's focus and the display's keyboard";
+        const auto ready = [&, combo] {
+          return InputSent() && combo->Focused() && desktopcheck::KeyboardWindow() == dialogId;
+        };
+        WhenTrue(custom, ready, [&, combo, custom] {
           if (!listFirst) {
             Xdotool("key alt+F4");
             keyed = true;
+            waitingFor = "the dialog to close";
             return;
           }
           Xdotool("key alt+Down");
+          waitingFor = "the list to drop down";
           WhenTrue(custom, [combo] { return InputSent() && combo->DroppedDown(); }, [&, combo, custom] {
             desktopcheck::ClickAt(UncoveredPointOf(program.form, {custom->BoundsRect()}));
+            waitingFor = "the click to close the list";
             WhenTrue(custom, [combo] { return InputSent() && !combo->DroppedDown(); }, [&, custom] {
               listClosed = Application->ModalLevel() == 1 && IsWindowVisible(custom->Handle());
               Xdotool("key alt+F4");
               keyed = true;
+              waitingFor = "the dialog to close";
             });
           });
         });
       });
     });
     ASSERT_TRUE(program.ShowPage(0));
+    // The main window has the keyboard again (after the first round's dialog) before the user
+    // goes on.
+    ASSERT_TRUE(RunUntil([&] { return desktopcheck::KeyboardWindow() == mainId; }))
+        << "the main window does not have the keyboard";
     OpenCustomFilter(program);
     const bool closed = RunUntil([&] {
                           return keyed && InputSent() && Application->ModalLevel() == 0 && GetAsyncKeyState(VK_MENU) >= 0;
                         }) && !rescued;
-    EXPECT_TRUE(closed) << "the dialog did not close";
+    if (!closed && !rescued) stuck = where();
+    EXPECT_TRUE(closed) << "the dialog did not close (" << stuck << ", Alt down: " << (GetAsyncKeyState(VK_MENU) < 0)
+                        << ")";
     if (listFirst) {
       EXPECT_TRUE(listClosed) << "the click on the main window did not close the list";
     }

@@ -164,6 +164,28 @@ TEST(DBDataEdit, AnotherControllersWalkPostsTypedValuesAndDropsEmptyEdits) {
   }
 }
 
+// A record inserted through one controller of a shared data set takes the grouping values of
+// the group focused in the other controllers too (each mirrors the insert where its focus is,
+// on the data set's current record): a controller that does not group by the city inserts in
+// the city of the other's focused group.
+TEST(DBDataEdit, AnInsertThroughOneControllerTakesTheOtherControllersFocusedGroup) {
+  EditScene s(8);
+  TTestDBController other;
+  other.AddColumn("name");
+  const int otherCity = other.AddColumn("city");
+  other.SetDataSource(&s.p.src);
+  other.Groups()->ChangeItemGroupIndex(otherCity, 0);
+  s.c.ChangeFocusedRowIndex(2);  // n3, in Lima
+  ASSERT_EQ(other.FocusedText(otherCity), "Lima");
+  s.c.Insert();
+  EXPECT_EQ(s.p.ds.FieldByName("city")->AsString(), "Lima") << "the other controller's group was not assigned";
+  s.c.SetEditValue(s.name, "new", 0);
+  s.c.Post();
+  EXPECT_EQ(s.p.ds.RecordCount(), 9);
+  EXPECT_EQ(s.p.ds.FieldByName("name")->AsString(), "new");
+  EXPECT_EQ(s.p.ds.FieldByName("city")->AsString(), "Lima");
+}
+
 // A load walks the data set and abandons its pending untouched new record first: the load
 // reads the records without it, once.
 TEST(DBDataEdit, LoadWhileTheDataSetAppendsReadsTheRecordsOnce) {
