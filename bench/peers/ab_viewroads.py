@@ -13,7 +13,9 @@ every build runs the road once in a fresh process pinned to the core (taskset), 
 order drawn anew for the round. A process gives its first run and the median of its warm runs (up
 to five, while its runs so far took under KORVAN_VIEWROADS_BUDGET seconds: 10 here); the table
 gives, per build, the median over the rounds of both, CPU ms, and the ratio of this tree's to each
-older tree's. A size runs for a build only when its run at the size before, grown as it grew from
+older tree's. With --built the older trees' programs are taken as an earlier run left them in
+~/.cache/korvan-peers/ab/ (no build, so several checkouts can measure against one base at once).
+A size runs for a build only when its run at the size before, grown as it grew from
 the size before that (at least 4x), is expected within LIMIT seconds (60; so 128,000 runs only where
 it takes under a minute), and a process running longer than TIMEOUT seconds (600) is stopped; both
 show "n/a". A row says "slower" where this tree's median (first or warm) passes the first TREE's by
@@ -63,7 +65,7 @@ def machine(core):
               f"({cost['us_per_page_wall']:.1f} us of wall time).")
 
 
-def build(trees):
+def build(trees, built=False):
     env = {**os.environ, "KORVAN_DEV": "1", "JOBS": os.environ.get("JOBS", "3")}
     subprocess.run(["scripts/build.sh", "bench_viewroads"], cwd=ROOT, env=env, check=True, stdout=sys.stderr)
     programs = {"this": os.path.join(ROOT, "build-dev", "bench", "bench_viewroads")}
@@ -71,6 +73,12 @@ def build(trees):
     for tree in trees:
         name = subprocess.run(["git", "-C", tree, "rev-parse", "--short=8", "HEAD"], capture_output=True, text=True,
                               check=True).stdout.strip()
+        program = os.path.join(cache, os.path.basename(os.path.abspath(tree)), "bench_viewroads")
+        if built:
+            if not os.path.exists(program):
+                sys.exit(f"--built: {program} is not built; run once without --built")
+            programs[name] = program
+            continue
         out = subprocess.run([sys.executable, os.path.join(HERE, "ab_build.py"), tree,
                               os.path.join(ROOT, "bench", "bench_viewroads.cpp"),
                               os.path.join(cache, os.path.basename(os.path.abspath(tree))), "bench_withdraw"],
@@ -112,9 +120,12 @@ def main():
     a.add_argument("--sizes", default="2000,8000,32000,128000")
     a.add_argument("--limit", type=float, default=60)
     a.add_argument("--timeout", type=float, default=600)
+    a.add_argument("--built", action="store_true",
+                   help="run the older trees' programs as an earlier run built them, building none of them "
+                        "(several checkouts measuring against one base at once)")
     args = a.parse_args()
     core = args.core if args.core is not None else least_busy_core()
-    programs = build(args.trees)
+    programs = build(args.trees, args.built)
     machine(core)
     names = list(programs)
     sizes = [int(s) for s in args.sizes.split(",")]
