@@ -27,10 +27,19 @@ def run(limit, script, timeout=60):
                           capture_output=True, text=True, timeout=timeout)
 
 
-def used(out):
-    m = re.search(r"^cpu-limit: ([0-9.]+) CPU-seconds of ([0-9.]+) allowed, ([0-9.]+) s$", out, re.M)
+def line(out):
+    """The last line's sum, its user and system parts and the wall time; the parts add up to the sum."""
+    m = re.search(r"^cpu-limit: ([0-9.]+) CPU-seconds of ([0-9.]+) allowed \(([0-9.]+) user, ([0-9.]+) system\),"
+                  r" ([0-9.]+) s$", out, re.M)
     assert m, out
-    return float(m.group(1)), float(m.group(3))
+    cpu, user, system, wall = (float(m.group(i)) for i in (1, 3, 4, 5))
+    assert abs(user + system - cpu) <= 0.11, out
+    return cpu, user, system, wall
+
+
+def used(out):
+    cpu, _, _, wall = line(out)
+    return cpu, wall
 
 
 def read(path):
@@ -63,6 +72,23 @@ class CpuLimit(unittest.TestCase):
         r = run(30, f"{spinner(1)}; exit 0")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertGreaterEqual(used(r.stdout)[0], 1)
+
+    def test_the_user_and_system_parts_each_hold_what_the_command_spent_so(self):
+        # A child that spends its time in its own code, and one that spends it in the kernel
+        # (copying /dev/zero); each writes what it counted itself of either part.
+        with tempfile.TemporaryDirectory() as tmp:
+            own = os.path.join(tmp, "own")
+            for part, loop in [("user", "while os.times().user < 1: pass"),
+                               ("system", "f = open('/dev/zero', 'rb', buffering=0)\n"
+                                          "while os.times().system < 1: f.read(1 << 20)")]:
+                with self.subTest(part=part):
+                    child = f"import os\n{loop}\nt = os.times()\nprint(t.user, t.system)"
+                    r = run(30, f'{sys.executable} -c "{child}" >{own}; exit 0')
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    child_user, child_system = (float(v) for v in read(own).split())
+                    _, user, system, _ = line(r.stdout)
+                    self.assertGreaterEqual(user, child_user - 0.05, r.stdout)
+                    self.assertGreaterEqual(system, child_system - 0.05, r.stdout)
 
     def test_a_command_past_its_limit_ends_with_every_process_it_started(self):
         # The spin in the command itself, in a child it waits for, in a child running beside it

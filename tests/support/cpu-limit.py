@@ -11,8 +11,10 @@ Every process the command starts stays under this one (it takes in the orphans o
 a subreaper), so what a process left running by its parent takes counts too, and whatever the
 command leaves running ends with it. Past the limit the command and all its processes end, and
 this exits 1; otherwise it exits as the command did. The last line it prints says what the
-command took: `cpu-limit: 12.3 CPU-seconds of 60 allowed, 20.1 s` (CTest keeps it in
-Testing/Temporary/LastTest.log with the entry's output)."""
+command took, the sum and its user and system parts, and the wall time:
+`cpu-limit: 12.3 CPU-seconds of 60 allowed (11.0 user, 1.3 system), 20.1 s` (CTest keeps it in
+Testing/Temporary/LastTest.log with the entry's output; its second field is the sum, its last but
+one the wall time)."""
 import ctypes
 import os
 import signal
@@ -26,14 +28,17 @@ PR_SET_CHILD_SUBREAPER = 36
 
 
 def _ticks(pid):
-    """The CPU ticks of a process and of the children it waited for (0 once it is gone)."""
+    """The user and system CPU ticks of a process and of the children it waited for (0, 0 once
+    it is gone)."""
     try:
         with open(f"/proc/{pid}/stat", "rb") as f:
             text = f.read()
     except OSError:
-        return 0
-    # The command name is in parentheses and may hold spaces and parentheses itself.
-    return sum(int(v) for v in text[text.rindex(b")") + 2:].split()[11:15])
+        return 0, 0
+    # The command name is in parentheses and may hold spaces and parentheses itself; then come
+    # utime, stime, cutime and cstime.
+    utime, stime, cutime, cstime = (int(v) for v in text[text.rindex(b")") + 2:].split()[11:15])
+    return utime + cutime, stime + cstime
 
 
 def _children(pid):
@@ -112,7 +117,7 @@ def main(argv):
                                preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_UNBLOCK, ending))
     started.append(command)
     signal.pthread_sigmask(signal.SIG_UNBLOCK, ending)
-    used, over, seen_over = 0.0, False, 0
+    used, over, seen_over = (0.0, 0.0), False, 0
     while True:
         try:
             command.wait(timeout=POLL)
@@ -121,20 +126,23 @@ def main(argv):
             pass
         reap(command)
         usage = os.times()
-        used = usage.children_user + usage.children_system + sum(_ticks(p) for p in processes()) / TICK
+        ticks = [_ticks(p) for p in processes()]
+        used = (usage.children_user + sum(t[0] for t in ticks) / TICK,
+                usage.children_system + sum(t[1] for t in ticks) / TICK)
         # A process waited for between two reads may count twice in one look: the limit ends the
         # command when two looks in a row pass it.
-        seen_over = seen_over + 1 if used > limit else 0
+        seen_over = seen_over + 1 if sum(used) > limit else 0
         if seen_over == 2:
             over = True
             break
     # What the command left running ends with it; waited for, every process counts.
     end_all(command)
     usage = os.times()
-    done = usage.children_user + usage.children_system
-    used = max(used, done) if over else done
+    done = (usage.children_user, usage.children_system)
+    used = max(used, done, key=sum) if over else done
     wall = time.monotonic() - start
-    print(f"cpu-limit: {used:.1f} CPU-seconds of {limit:g} allowed, {wall:.1f} s", flush=True)
+    print(f"cpu-limit: {sum(used):.1f} CPU-seconds of {limit:g} allowed ({used[0]:.1f} user, {used[1]:.1f} system),"
+          f" {wall:.1f} s", flush=True)
     if over:
         print(f"cpu-limit: {argv[2]} took more than its {limit:g} CPU-seconds and was ended", file=sys.stderr,
               flush=True)
