@@ -17,6 +17,11 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LIMIT = os.path.join(ROOT, "tests", "support", "cpu-limit.py")
 SPIN = "while :; do :; done"
+# A child of about a quarter of a CPU-second, within a limit of half a second on its own even on
+# a busy machine (a Python child's start alone may pass it there), whose parent takes a hundredth
+# of that to start and wait for it: many of them pass the limit only as the parent's waited-for
+# children's time counts.
+SHORT = "( i=0; while [ $i -lt 60000 ]; do i=$((i+1)); done )"
 # A child that takes `seconds` of CPU time, however long the machine takes to give it.
 def spinner(seconds):
     return f'{sys.executable} -c "import time; all(iter(lambda: time.process_time() < {seconds}, False))"'
@@ -98,7 +103,7 @@ class CpuLimit(unittest.TestCase):
             pids = os.path.join(tmp, "pids")
             for script in [SPIN, f"bash -c '{SPIN}'", f"bash -c '{SPIN}' & echo $! >>{pids}; sleep 100",
                            f"setsid bash -c '{SPIN}' & echo $! >>{pids}; wait",
-                           f"bash -c 'while :; do {spinner(0.2)}; done'",
+                           f"bash -c 'while :; do {SHORT}; done'",
                            f"bash -c '{{ {SPIN}; }} & echo $! >>{pids}'; sleep 100"]:
                 with self.subTest(script=script):
                     start = time.monotonic()
