@@ -391,6 +391,9 @@ struct TcxDataSummary::TKeptGroups {
   // item is calculated again alone, innermost first.
   std::vector<std::pair<int, int>> Again;
   bool TakenOut = false;
+  // After a take-out: the deleted record's groups that stay (their index once the emptied ones
+  // went: the same, as they come before those), innermost first.
+  std::vector<int> Touched;
 
   static bool IsIntegerSum(const TTypedSummary& t) {
     return (t.Kind == skSum || t.Kind == skAverage) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64);
@@ -1302,6 +1305,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     controller_->CountRoad(drGroupSummariesFromKept);
     return true;
   }
+  DropKeptGroupValues();
   if (from == mergedFrom_) {
     // These very groups hold the values merged from the same items over the same values (a
     // handler after the summary may have changed them: then they are merged again).
@@ -1568,7 +1572,11 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom
   const int n = items->Count();
   std::vector<Variant> v(static_cast<std::size_t>(n));
   std::vector<int> c(static_cast<std::size_t>(n));
-  for (std::size_t g = 0; g < gcount; ++g) {
+  // The groups kept their values: only the deleted record's are written again.
+  const bool touchedOnly = std::exchange(groupValuesKept_, false);
+  const std::size_t count = touchedOnly ? k->Touched.size() : gcount;
+  for (std::size_t at = 0; at < count; ++at) {
+    const std::size_t g = touchedOnly ? std::size_t(k->Touched[at]) : at;
     for (int i = 0; i < n; ++i) {
       const int ti = k->TypedOf[std::size_t(i)];
       v[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
@@ -1608,18 +1616,20 @@ void TcxDataSummary::NoteLeft() {
   if (keptGroups_ && keptGroups_->LeavingNoted) keptGroups_->LeftStamp = controller_->Storage()->ChangeStamp();
 }
 
-void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
+bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool keepValues) {
+  groupValuesKept_ = false;
   TKeptGroups* k = keptGroups_.get();
-  if (k == nullptr) return;
+  if (k == nullptr) return false;
   const bool noted = k->LeavingNoted;
   k->LeavingNoted = false;
   k->TakenOut = false;
   k->Again.clear();
+  k->Touched.clear();
   // Nothing changed the records since the deleted one left.
   if (!noted || controller_->Storage()->ChangeStamp() != k->LeftStamp ||
       k->Typed[0].Values.size() != std::size_t(groups.Count())) {
     keptGroups_.reset();
-    return;
+    return false;
   }
   const int g = pos >= 0 ? groups.LastLevelGroupOfRecordPos(pos) : -1;
   if (g >= 0) {
@@ -1631,6 +1641,7 @@ void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
     while (emptied < chain.size() && groups.Items(chain[emptied]).FirstPos == pos &&
            groups.Items(chain[emptied]).LastPos == pos)
       ++emptied;
+    k->Touched.assign(chain.begin() + std::ptrdiff_t(emptied), chain.end());
     const bool nullIgnore = options_.Contains(soNullIgnore);
     for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
       TTypedSummary& t = k->Typed[ti];
@@ -1674,6 +1685,14 @@ void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
   }
   k->TakenOut = true;
   k->Build = controller_->Info()->GroupsBuild();
+  groupValuesKept_ = keepValues;
+  return true;
+}
+
+void TcxDataSummary::DropKeptGroupValues() {
+  if (!std::exchange(groupValuesKept_, false)) return;
+  TcxDataGroups& groups = controller_->Info()->DataGroups();
+  for (int g = 0; g < groups.Count(); ++g) groups.Items(g).SummaryValues.clear();
 }
 
 void TcxDataSummary::NoteGroupValuesBeforeEdit(int record) {
@@ -1941,6 +1960,7 @@ void TcxDataSummary::CalculateGroups() {
     return;
   }
   controller_->CountRoad(drGroupSummariesCalculated);
+  DropKeptGroupValues();
   mergedFrom_ = TMergedFrom();
   keptGroups_.reset();
   // Every level again from the start when a summary handler adds or frees items or summary
