@@ -2657,7 +2657,8 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups(bool& opened) {
   // its group. Otherwise each saved group is found by its value path: a saved entry of level L
   // names the child, with the value of the entry's record, of the group found for its entry of
   // level L - 1 (the stored values do not change within a run, so the record still holds the
-  // value it held when the state was saved).
+  // value it held when the state was saved). Nothing saved (a deletion in place): nothing to do.
+  if (expandingInfos_.Count() == 0) return;
   bool sameGroups = expandingInfos_.GroupsToken() != 0 && expandingInfos_.GroupsToken() == groupsToken_;
   bool upper = controller_->GetOptions().Contains(dcoCaseInsensitive);
   std::unordered_map<int, std::unordered_map<String, int>> childrenByKey;

@@ -394,6 +394,9 @@ struct TcxDataSummary::TKeptGroups {
   // After a take-out: the deleted record's groups that stay (their index once the emptied ones
   // went: the same, as they come before those), innermost first.
   std::vector<int> Touched;
+  // The room of a group's results while they are finalized, kept from one deletion to the next.
+  std::vector<Variant> Results;
+  std::vector<int> ResultCounts;
 
   static bool IsIntegerSum(const TTypedSummary& t) {
     return (t.Kind == skSum || t.Kind == skAverage) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64);
@@ -1570,8 +1573,10 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom
   }
   k->Again.clear();
   const int n = items->Count();
-  std::vector<Variant> v(static_cast<std::size_t>(n));
-  std::vector<int> c(static_cast<std::size_t>(n));
+  std::vector<Variant>& v = k->Results;
+  std::vector<int>& c = k->ResultCounts;
+  v.resize(std::size_t(n));
+  c.resize(std::size_t(n));
   // The groups kept their values: only the deleted record's are written again.
   const bool touchedOnly = std::exchange(groupValuesKept_, false);
   const std::size_t count = touchedOnly ? k->Touched.size() : gcount;
@@ -1635,13 +1640,13 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool 
   if (g >= 0) {
     // Its group and the group's ancestors, innermost first; those it leaves empty go with it
     // (side by side: each held it alone, so each is its parent's only child).
-    std::vector<int> chain;
+    // Made in the room of the groups it leaves (Touched): no allocation per deletion.
+    std::vector<int>& chain = k->Touched;
     for (int h = g; h != -1; h = groups.Items(h).Parent) chain.push_back(h);
     std::size_t emptied = 0;
     while (emptied < chain.size() && groups.Items(chain[emptied]).FirstPos == pos &&
            groups.Items(chain[emptied]).LastPos == pos)
       ++emptied;
-    k->Touched.assign(chain.begin() + std::ptrdiff_t(emptied), chain.end());
     const bool nullIgnore = options_.Contains(soNullIgnore);
     for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
       TTypedSummary& t = k->Typed[ti];
@@ -1681,6 +1686,7 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool 
         cut(t.Counts);
       }
       for (std::vector<int>& values : k->Values) cut(values);
+      chain.erase(chain.begin(), chain.begin() + std::ptrdiff_t(emptied));
     }
   }
   k->TakenOut = true;
