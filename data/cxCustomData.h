@@ -716,8 +716,10 @@ class TcxDataGroups {
   // The groups BuildGroups would cut from the record list less its entry at `pos`: positions after
   // it one lower, a group it leaves empty gone (with its ancestors it leaves empty), every group
   // collapsed as built; or, with `keepExpanded`, each group left expanded that was expanded with
-  // every group above it (what saving the expansion and finding each group again gives).
-  void RemoveRecordPos(int pos, bool keepExpanded = false);
+  // every group above it (what saving the expansion and finding each group again gives). The
+  // groups' summary values go, or stay with their groups (`keepValues`) for a calculation that
+  // writes only those of the groups the position left.
+  void RemoveRecordPos(int pos, bool keepExpanded = false, bool keepValues = false);
   // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
   // without it) inside the range of `group` (an index after `leaving` went), or into a group of
   // its own opened at `group` (`opening`); `leaving`: the group it emptied, which goes (-1: its old
@@ -1098,8 +1100,9 @@ class TcxCustomDataControllerInfo : public TObject {
   // order of every record and the stored values stay: the run of each record (see
   // TcxDataSortKeys::KeptRecordRuns; `merged` its scratch) and the innermost group of each run.
   bool KeptGroupRuns(TcxRecordRuns& runs, std::vector<uint32_t>& merged, std::vector<int>& groupOfRun) const;
-  // The groups less the deleted record's position (RemoveRecordPos), as a build would leave them.
-  void RemoveFromGroups(int pos);
+  // The groups less the deleted record's position (RemoveRecordPos), as a build would leave them;
+  // `summariesFollow`: the group summaries are calculated next.
+  void RemoveFromGroups(int pos, bool summariesFollow);
 
  private:
   friend class TcxCustomDataController;
@@ -1878,7 +1881,9 @@ class TcxDataSummary : public TPersistent {
   // no other group. A group whose value cannot be taken out exactly is calculated again alone.
   void NoteLeavingGroups(int record);
   void NoteLeft();
-  void TakeOutOfGroups(const TcxDataGroups& groups, int pos);
+  // True when the next group calculation takes the values from there: it then writes the
+  // values of the record's groups alone, the other groups keeping theirs when `keepValues`.
+  bool TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool keepValues = false);
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   // Whether the summary's own group items or a summary group's have an item ordering the groups.
   bool AnyGroupItemsSorted() const;
@@ -2005,6 +2010,10 @@ class TcxDataSummary : public TPersistent {
   // The kept values after a record's part was taken out: those of the groups calculated again
   // alone, then every group's results.
   bool CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom& from);
+  // The groups kept their summary values through the deletion (TakeOutOfGroups): a calculation
+  // other than CalculateKeptGroups lets them go first.
+  bool groupValuesKept_ = false;
+  void DropKeptGroupValues();
   // NoteGroupValuesBeforeEdit found the groups' values ready for RecalculateGroupChain.
   bool groupChainReady_ = false;
   // The running values of each innermost group RecalculateGroupChain read the records of, one per

@@ -646,7 +646,7 @@ bool TcxDataGroups::ExpandParents(int groupIndex, bool includeSelf) {
   return outermost != -1;
 }
 
-void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded) {
+void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues) {
   const int last = LevelCount() - 1;
   std::size_t emptied = 0;
   // The innermost group that held the position, and whether any group's expansion changes below.
@@ -664,7 +664,7 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded) {
       }
       emptied += g.FirstPos > g.LastPos;
       if (g.Expanded && g.Parent >= 0 && !items_[std::size_t(g.Parent)].Expanded) expansionKept = false;
-      g.SummaryValues.clear();
+      if (!keepValues) g.SummaryValues.clear();
     }
   }
   if (emptied == 0 && holder >= 0 && expansionKept && rows_.size() == items_.size()) {
@@ -700,7 +700,7 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded) {
   for (auto& g : items_) {
     g.Expanded = keepExpanded && g.Expanded && (g.Parent < 0 || items_[std::size_t(g.Parent)].Expanded);
     // No values until the summaries are calculated; the room they had stays for the next.
-    g.SummaryValues.clear();
+    if (!keepValues) g.SummaryValues.clear();
   }
   FinishBuild();
 }
@@ -1114,7 +1114,7 @@ void TcxCustomDataControllerInfo::Recalculate() {
       if (inPlaceGroupedEdit || inPlaceKeyEdit)
         KeepGroupsOfEdit();
       else if (inPlace)
-        RemoveFromGroups(deletedPos);
+        RemoveFromGroups(deletedPos, summaryNeeded);
       else
         BuildGroups();
     });
@@ -2466,10 +2466,10 @@ void TcxCustomDataControllerInfo::LiveRecordsInto(TcxRecordIndexList& out) const
   liveList_.ForEach([&](int number) { out[p++] = recordOf[std::size_t(number)]; });
 }
 
-void TcxCustomDataControllerInfo::RemoveFromGroups(int pos) {
+void TcxCustomDataControllerInfo::RemoveFromGroups(int pos, bool summariesFollow) {
   LeaveGroupsAsBuilt();
-  controller_->Summary()->TakeOutOfGroups(groups_, pos);
-  groups_.RemoveRecordPos(pos, keepExpansion_);
+  const bool keepValues = controller_->Summary()->TakeOutOfGroups(groups_, pos, summariesFollow);
+  groups_.RemoveRecordPos(pos, keepExpansion_, keepValues);
 }
 
 void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {
@@ -2657,7 +2657,8 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups(bool& opened) {
   // its group. Otherwise each saved group is found by its value path: a saved entry of level L
   // names the child, with the value of the entry's record, of the group found for its entry of
   // level L - 1 (the stored values do not change within a run, so the record still holds the
-  // value it held when the state was saved).
+  // value it held when the state was saved). Nothing saved (a deletion in place): nothing to do.
+  if (expandingInfos_.Count() == 0) return;
   bool sameGroups = expandingInfos_.GroupsToken() != 0 && expandingInfos_.GroupsToken() == groupsToken_;
   bool upper = controller_->GetOptions().Contains(dcoCaseInsensitive);
   std::unordered_map<int, std::unordered_map<String, int>> childrenByKey;

@@ -391,6 +391,12 @@ struct TcxDataSummary::TKeptGroups {
   // item is calculated again alone, innermost first.
   std::vector<std::pair<int, int>> Again;
   bool TakenOut = false;
+  // After a take-out: the deleted record's groups that stay (their index once the emptied ones
+  // went: the same, as they come before those), innermost first.
+  std::vector<int> Touched;
+  // The room of a group's results while they are finalized, kept from one deletion to the next.
+  std::vector<Variant> Results;
+  std::vector<int> ResultCounts;
 
   static bool IsIntegerSum(const TTypedSummary& t) {
     return (t.Kind == skSum || t.Kind == skAverage) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64);
@@ -1302,6 +1308,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
     controller_->CountRoad(drGroupSummariesFromKept);
     return true;
   }
+  DropKeptGroupValues();
   if (from == mergedFrom_) {
     // These very groups hold the values merged from the same items over the same values (a
     // handler after the summary may have changed them: then they are merged again).
@@ -1566,9 +1573,15 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom
   }
   k->Again.clear();
   const int n = items->Count();
-  std::vector<Variant> v(static_cast<std::size_t>(n));
-  std::vector<int> c(static_cast<std::size_t>(n));
-  for (std::size_t g = 0; g < gcount; ++g) {
+  std::vector<Variant>& v = k->Results;
+  std::vector<int>& c = k->ResultCounts;
+  v.resize(std::size_t(n));
+  c.resize(std::size_t(n));
+  // The groups kept their values: only the deleted record's are written again.
+  const bool touchedOnly = std::exchange(groupValuesKept_, false);
+  const std::size_t count = touchedOnly ? k->Touched.size() : gcount;
+  for (std::size_t at = 0; at < count; ++at) {
+    const std::size_t g = touchedOnly ? std::size_t(k->Touched[at]) : at;
     for (int i = 0; i < n; ++i) {
       const int ti = k->TypedOf[std::size_t(i)];
       v[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
@@ -1608,24 +1621,27 @@ void TcxDataSummary::NoteLeft() {
   if (keptGroups_ && keptGroups_->LeavingNoted) keptGroups_->LeftStamp = controller_->Storage()->ChangeStamp();
 }
 
-void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
+bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool keepValues) {
+  groupValuesKept_ = false;
   TKeptGroups* k = keptGroups_.get();
-  if (k == nullptr) return;
+  if (k == nullptr) return false;
   const bool noted = k->LeavingNoted;
   k->LeavingNoted = false;
   k->TakenOut = false;
   k->Again.clear();
+  k->Touched.clear();
   // Nothing changed the records since the deleted one left.
   if (!noted || controller_->Storage()->ChangeStamp() != k->LeftStamp ||
       k->Typed[0].Values.size() != std::size_t(groups.Count())) {
     keptGroups_.reset();
-    return;
+    return false;
   }
   const int g = pos >= 0 ? groups.LastLevelGroupOfRecordPos(pos) : -1;
   if (g >= 0) {
     // Its group and the group's ancestors, innermost first; those it leaves empty go with it
     // (side by side: each held it alone, so each is its parent's only child).
-    std::vector<int> chain;
+    // Made in the room of the groups it leaves (Touched): no allocation per deletion.
+    std::vector<int>& chain = k->Touched;
     for (int h = g; h != -1; h = groups.Items(h).Parent) chain.push_back(h);
     std::size_t emptied = 0;
     while (emptied < chain.size() && groups.Items(chain[emptied]).FirstPos == pos &&
@@ -1670,10 +1686,19 @@ void TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos) {
         cut(t.Counts);
       }
       for (std::vector<int>& values : k->Values) cut(values);
+      chain.erase(chain.begin(), chain.begin() + std::ptrdiff_t(emptied));
     }
   }
   k->TakenOut = true;
   k->Build = controller_->Info()->GroupsBuild();
+  groupValuesKept_ = keepValues;
+  return true;
+}
+
+void TcxDataSummary::DropKeptGroupValues() {
+  if (!std::exchange(groupValuesKept_, false)) return;
+  TcxDataGroups& groups = controller_->Info()->DataGroups();
+  for (int g = 0; g < groups.Count(); ++g) groups.Items(g).SummaryValues.clear();
 }
 
 void TcxDataSummary::NoteGroupValuesBeforeEdit(int record) {
@@ -1941,6 +1966,7 @@ void TcxDataSummary::CalculateGroups() {
     return;
   }
   controller_->CountRoad(drGroupSummariesCalculated);
+  DropKeptGroupValues();
   mergedFrom_ = TMergedFrom();
   keptGroups_.reset();
   // Every level again from the start when a summary handler adds or frees items or summary
