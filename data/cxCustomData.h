@@ -1973,6 +1973,11 @@ class TcxDataSummary : public TPersistent {
   // A record changed in place since the last calculation: the list is not in index order.
   bool footerInPlace_ = false;
   std::vector<Variant> leaving_;
+  // The footer items' fields and each item's among them, and the fields' values, as a change in
+  // place notes them (their room kept from one change to the next).
+  std::vector<TcxCustomDataField*> noteFields_;
+  std::vector<int> noteSource_;
+  std::vector<Variant> noteRead_;
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;

@@ -175,11 +175,13 @@ void CombineValue(TcxSummaryKind kind, const V& value, V& sv) {
   }
 }
 
-// The distinct fields the calculable items read, in order, and for each item the index of its
-// field among them (-1 for an item that reads none).
-std::vector<int> SourceFields(TcxDataSummaryItems* items, std::vector<TcxCustomDataField*>& fields) {
-  int n = items->Count();
-  std::vector<int> source(std::size_t(n), -1);
+// The distinct fields the calculable items read, in order, into `fields` (cleared first), and for
+// each item the index of its field among them (-1 for an item that reads none) into `source`:
+// vectors kept by the caller keep their room, so a note made at each change allocates nothing.
+void SourceFieldsInto(TcxDataSummaryItems* items, std::vector<TcxCustomDataField*>& fields, std::vector<int>& source) {
+  const int n = items->Count();
+  fields.clear();
+  source.assign(std::size_t(n), -1);
   for (int i = 0; i < n; ++i) {
     TcxDataSummaryItem* item = items->Items(i);
     if (!item->CanCalculate() || item->DataField() == nullptr) continue;
@@ -187,6 +189,11 @@ std::vector<int> SourceFields(TcxDataSummaryItems* items, std::vector<TcxCustomD
     source[std::size_t(i)] = int(it - fields.begin());
     if (it == fields.end()) fields.push_back(item->DataField());
   }
+}
+
+std::vector<int> SourceFields(TcxDataSummaryItems* items, std::vector<TcxCustomDataField*>& fields) {
+  std::vector<int> source;
+  SourceFieldsInto(items, fields, source);
   return source;
 }
 
@@ -1138,10 +1145,13 @@ void TcxDataSummary::NoteLeaving(int record) {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
   if (keptFooter_.empty()) TakeKeptOfList();
-  std::vector<TcxCustomDataField*> fields;
-  std::vector<int> source = SourceFields(FooterSummaryItems(), fields);
-  for (std::size_t i = 0; i < source.size(); ++i)
-    leaving_.push_back(source[i] == -1 ? Null() : controller_->GetValueByField(record, fields[std::size_t(source[i])]));
+  SourceFieldsInto(FooterSummaryItems(), noteFields_, noteSource_);
+  // Each field read once, however many items read it.
+  noteRead_.resize(noteFields_.size());
+  for (std::size_t f = 0; f < noteFields_.size(); ++f) noteRead_[f] = controller_->GetValueByField(record, noteFields_[f]);
+  leaving_.resize(noteSource_.size());
+  for (std::size_t i = 0; i < noteSource_.size(); ++i)
+    leaving_[i] = noteSource_[i] == -1 ? Null() : noteRead_[std::size_t(noteSource_[i])];
 }
 
 void TcxDataSummary::NoteArriving() {
@@ -1174,18 +1184,17 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
 void TcxDataSummary::TakeInArriving(int record) {
   if (!footerTakenOut_ || keptFooterBuild_ != controller_->Info()->ListBuild()) return;
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
-  std::vector<TcxCustomDataField*> fields;
-  std::vector<int> source = SourceFields(items, fields);
+  SourceFieldsInto(items, noteFields_, noteSource_);
   // Anything the running values cannot take makes the next calculation a whole one.
   auto whole = [this] {
     footerTakenOut_ = false;
     keptFooterBuild_ = 0;
   };
-  if (source.size() != keptFooter_.size()) return whole();
-  for (std::size_t i = 0; i < source.size(); ++i) {
+  if (noteSource_.size() != keptFooter_.size()) return whole();
+  for (std::size_t i = 0; i < noteSource_.size(); ++i) {
     TKeptFooterItem& e = keptFooter_[i];
-    if (!e.Exact || source[i] == -1) return whole();
-    const Variant v = controller_->GetValueByField(record, fields[std::size_t(source[i])]);
+    if (!e.Exact || noteSource_[i] == -1) return whole();
+    const Variant v = controller_->GetValueByField(record, noteFields_[std::size_t(noteSource_[i])]);
     if (!TakeKept(e, items->Items(int(i))->Kind(), v, keptNullIgnore_, true)) return whole();
   }
   footerKeptAsIs_ = false;
@@ -1201,6 +1210,8 @@ void TcxDataSummary::CalculateFooter() {
   std::vector<Variant> values;
   std::vector<int> counts;
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  values.reserve(std::size_t(items->Count()));
+  counts.reserve(std::size_t(items->Count()));
   const uint64_t build = controller_->Info()->ListBuild();
   const bool nullIgnore = options_.Contains(soNullIgnore);
   const bool inPlace = std::exchange(footerInPlace_, false);

@@ -1444,7 +1444,9 @@ void TcxDataStorage::FreeBuffer(Byte*& slot, TcxValueDefs* defs) {
   Byte* b = slot;
   if (b == nullptr) return;
   slot = nullptr;
-  for (TcxValueDef* d : defs->items_) d->ReleaseRecordValue(b);
+  // The columns read as one array (a column list with gaps open would find each slot anew).
+  TcxValueDef* const* d = defs->items_.data();
+  for (std::size_t i = 0, n = defs->items_.size(); i < n; ++i) d[i]->ReleaseRecordValue(b);
   ArenaOf(defs).Release(b);
 }
 
