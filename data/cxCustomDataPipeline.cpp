@@ -664,7 +664,8 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues)
       }
       emptied += g.FirstPos > g.LastPos;
       if (g.Expanded && g.Parent >= 0 && !items_[std::size_t(g.Parent)].Expanded) expansionKept = false;
-      if (!keepValues) g.SummaryValues.clear();
+      // Groups with no values (no summary item) have nothing to clear.
+      if (!keepValues && !g.SummaryValues.empty()) g.SummaryValues.clear();
     }
   }
   if (emptied == 0 && holder >= 0 && expansionKept && rows_.size() == items_.size()) {
@@ -700,7 +701,7 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues)
   for (auto& g : items_) {
     g.Expanded = keepExpanded && g.Expanded && (g.Parent < 0 || items_[std::size_t(g.Parent)].Expanded);
     // No values until the summaries are calculated; the room they had stays for the next.
-    if (!keepValues) g.SummaryValues.clear();
+    if (!keepValues && !g.SummaryValues.empty()) g.SummaryValues.clear();
   }
   FinishBuild();
 }

@@ -1308,7 +1308,8 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   // No item: every group's values are none, and no record is read (a view grouped with no group
   // summary, whose records deleted one by one made a table of every record's group each).
   if (items->Count() == 0) {
-    for (int g = 0; g < groups.Count(); ++g) groups.Items(g).SummaryValues.clear();
+    for (int g = 0; g < groups.Count(); ++g)
+      if (TcxGroupSummaryValues& v = groups.Items(g).SummaryValues; !v.empty()) v.clear();
     keptGroups_.reset();
     mergedFrom_ = std::move(from);
     mergedBuild_ = build;
@@ -2047,6 +2048,8 @@ String TcxDataSummary::FooterSummaryDisplayText(int index) const {
 
 TcxDataSummaryItems* TcxDataSummary::GroupSummaryItemsOfLevel(int level) const {
   if (level < 0 || level >= controller_->Groups()->GroupingLevelCount()) return nullptr;
+  // No summary group: every level's items are the summary's own (the level's item not read).
+  if (!groups_ || groups_->Count() == 0) return DefaultGroupSummaryItems();
   TObject* item = controller_->GetItem(controller_->Groups()->ItemIndexOfLevel(level));
   if (TcxDataSummaryGroup* g = GroupOfLinkedItem(item)) return g->SummaryItems();
   return DefaultGroupSummaryItems();
