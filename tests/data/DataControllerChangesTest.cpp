@@ -336,6 +336,25 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   expectFooter("a hidden record deleted");
 }
 
+// A column whose footer item went, the column removed after it, is read no more: the deletions after it take the
+// record's part out of the other items only (a note that kept the columns of the last deletion
+// read the freed column).
+TEST(ChangesAppliedAtOnce, FooterAfterADeletionFollowsAColumnRemovedWithItsItem) {
+  TLoggingController c;
+  // Id = 100 .. 109, V = 1 .. 10.
+  FillKIdV(c, Records(10, [](int r) { return std::array<int, 3>{r % 3, 100 + r, r + 1}; }));
+  c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kV), spFooter, "", skSum);
+  c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kId), spFooter, "", skSum);
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(1).AsInteger(), 1045);
+  c.DeleteRecord(0);  // Id 100
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 54);
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(1).AsInteger(), 945);
+  c.Summary()->FooterSummaryItems()->Delete(0);
+  c.RemoveItem(c.ItemObject(kV));
+  c.DeleteRecord(0);  // Id 101
+  EXPECT_EQ(c.Summary()->FooterSummaryValueAt(0).AsInteger(), 844);
+}
+
 namespace {
 
 // A controller of one column (Variant unless named) with a footer item of each kind over it.
