@@ -1884,6 +1884,9 @@ class TcxDataSummary : public TPersistent {
   // True when the next group calculation takes the values from there: it then writes the
   // values of the record's groups alone, the other groups keeping theirs when `keepValues`.
   bool TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool keepValues = false);
+  // The records went (the data set closed, the source unbound): the running values kept a group
+  // each go with them; the next group calculation reads the records there are then.
+  void ReleaseKeptGroups();
   TcxDataSummaryItems* GroupSummaryItemsOfLevel(int level) const;
   // Whether the summary's own group items or a summary group's have an item ordering the groups.
   bool AnyGroupItemsSorted() const;

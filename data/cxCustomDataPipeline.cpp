@@ -1234,6 +1234,7 @@ void TcxCustomDataControllerInfo::ReleaseRecordArrays() {
   ++groupsBuild_;
   std::vector<int>().swap(groupOfRun_);
   decltype(carriedSummaries_)().swap(carriedSummaries_);
+  controller_->Summary()->ReleaseKeptGroups();
   // The blocks kept for reuse go too: no array of these records is asked for again.
   cxReleaseKeptLargeBlocks();
 }

@@ -1707,6 +1707,11 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool 
   return true;
 }
 
+void TcxDataSummary::ReleaseKeptGroups() {
+  keptGroups_.reset();
+  mergedFrom_ = TMergedFrom();
+}
+
 void TcxDataSummary::DropKeptGroupValues() {
   if (!std::exchange(groupValuesKept_, false)) return;
   TcxDataGroups& groups = controller_->Info()->DataGroups();

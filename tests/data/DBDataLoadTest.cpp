@@ -55,7 +55,7 @@ TEST(DBDataLoad, ClosingEmptiesAndReopeningReloads) {
 
 // The records of a data set go when it closes, or when the controller lets it go, while the
 // controller stays: what was sized by them (the record list and positions, the sort keys and
-// orders, the groups, the storage's list of records) goes with them, not only with the
+// orders, the groups and their summaries' running values, the storage's list of records) goes with them, not only with the
 // controller, and a small data set opened then takes no more. The blocks kept for reuse go too,
 // and when the controller is freed.
 TEST(DBDataLoad, WhatTheRecordsTookGoesWhenTheRecordsGo) {
@@ -76,8 +76,13 @@ TEST(DBDataLoad, WhatTheRecordsTookGoesWhenTheRecordsGo) {
       TTestDBController c;
       c.AddColumn("id");
       c.AddColumn("city");
+      c.AddColumn("name");
       c.SetDataSource(&big.src);
       c.Groups()->ChangeItemGroupIndex(1, 0);
+      // A group of each name within the cities, each with a Sum: its running values are kept
+      // a group each for deletions in place.
+      c.Groups()->ChangeItemGroupIndex(2, 1);
+      c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(0), spGroup, "", skSum);
       c.ChangeItemSortOrder(0, soDescending);
       ASSERT_EQ(c.GetRecordCount(), kRecords);
       if (cxLargeBlockUsage().InUse == before) GTEST_SKIP() << "large arrays come from the heap on this system";
