@@ -287,7 +287,6 @@ void BM_MemoryRoad(benchmark::State& state) {
     query->q.Close();
     benchheadless::PumpMessages();
     steps.push_back(Measure("closed kept"));
-    if (std::getenv("BM_EXIT")) { std::printf("heap %.1f\n", Measure("x").heap); std::fflush(stdout); _exit(0); }
     query->Open(small);
     form->Group();
     form->Column("amount")->SetSortOrder(soDescending);
