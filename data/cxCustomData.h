@@ -678,7 +678,7 @@ class TcxGroupSummaryValues {
 };
 
 struct TcxDataGroupInfo {
-  bool Expanded = false;
+  bool Expanded = false;  // changed through TcxDataGroups (SetExpanded and the like), which notes it
   int Level = 0;
   int BeginIndex = 0;
   int EndIndex = 0;
@@ -709,6 +709,7 @@ class TcxDataGroups {
     rowStarts_.clear();
     rowStartReads_ = 0;
     rowCount_ = 0;
+    hidesExpanded_ = -1;
   }
   void AddField(TcxCustomDataField* field);
   // Called once the groups are built: indexes the top-level and last-level groups.
@@ -727,6 +728,10 @@ class TcxDataGroups {
   void MoveRecordPos(int from, int group, int to, int leaving = -1, bool opening = false);
   void Reserve(std::size_t groups);
   TcxDataGroupInfo& AddGroup();
+  void SetExpanded(int groupIndex, bool expanded) {
+    items_.at(std::size_t(groupIndex)).Expanded = expanded;
+    hidesExpanded_ = -1;
+  }
   int Count() const { return int(items_.size()); }
   TcxDataGroupInfo& Items(int i) { return items_.at(std::size_t(i)); }
   const TcxDataGroupInfo& Items(int i) const { return items_.at(std::size_t(i)); }
@@ -779,6 +784,9 @@ class TcxDataGroups {
   // The rows of the group and of the groups below it again, after their expansion changed.
   void RenumberBelow(int groupIndex);
   int LastDescendant(int groupIndex) const;
+  // Whether an expanded group sits in a collapsed one (a deletion's regrouping collapses it); kept
+  // until a group's expansion or the groups change.
+  bool HidesExpandedGroup() const;
   // Adds to the rows of one group (the sums of the row tree with it).
   void AddRows(int groupIndex, int rows);
   // The rows of the groups before this one.
@@ -806,6 +814,8 @@ class TcxDataGroups {
   mutable std::vector<int> rowStarts_;
   mutable int rowStartReads_ = 0;
   int rowCount_ = 0;
+  // HidesExpandedGroup's answer; -1 until asked since the last change.
+  mutable signed char hidesExpanded_ = -1;
 };
 
 enum : Byte { esExpanded = 1, esSelected = 2 };

@@ -435,6 +435,7 @@ void TcxDataGroups::AddField(TcxCustomDataField* field) { fields_.push_back(fiel
 void TcxDataGroups::Reserve(std::size_t groups) { items_.reserve(groups); }
 
 TcxDataGroupInfo& TcxDataGroups::AddGroup() {
+  hidesExpanded_ = -1;
   items_.emplace_back();
   return items_.back();
 }
@@ -646,37 +647,55 @@ bool TcxDataGroups::ExpandParents(int groupIndex, bool includeSelf) {
   return outermost != -1;
 }
 
+bool TcxDataGroups::HidesExpandedGroup() const {
+  if (hidesExpanded_ == -1) {
+    hidesExpanded_ = 0;
+    for (const TcxDataGroupInfo& g : items_)
+      if (g.Expanded && g.Parent >= 0 && !items_[std::size_t(g.Parent)].Expanded) hidesExpanded_ = 1;
+  }
+  return hidesExpanded_ == 1;
+}
+
 void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues) {
   const int last = LevelCount() - 1;
-  std::size_t emptied = 0;
-  // The innermost group that held the position, and whether any group's expansion changes below.
-  int holder = -1;
-  bool expansionKept = keepExpanded;
-  if (pos >= 0) {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
+  // The innermost group holding the position keeps other records and every group keeps its
+  // expansion: every group stays at its index, and in group order (a parent before its children,
+  // the groups side by side in their positions) only the holder, its ancestors (one record less)
+  // and the groups after the holder (one place earlier) change; no other group is read.
+  const int held = pos >= 0 && keepExpanded && rows_.size() == items_.size() ? LastLevelGroupOfRecordPos(pos) : -1;
+  if (held >= 0 && items_[std::size_t(held)].FirstPos < items_[std::size_t(held)].LastPos && !HidesExpandedGroup()) {
+    --items_[std::size_t(held)].EndIndex;
+    for (int a = held; a != -1; a = items_[std::size_t(a)].Parent) --items_[std::size_t(a)].LastPos;
+    for (std::size_t i = std::size_t(held) + 1; i < items_.size(); ++i) {
       TcxDataGroupInfo& g = items_[i];
+      --g.FirstPos;
+      --g.LastPos;
+      if (g.Level == last) {
+        --g.BeginIndex;
+        --g.EndIndex;
+      }
+    }
+    for (auto it = std::upper_bound(lastLevelBegin_.begin(), lastLevelBegin_.end(), pos); it != lastLevelBegin_.end(); ++it) --*it;
+    if (!keepValues)
+      for (TcxDataGroupInfo& g : items_)
+        if (!g.SummaryValues.empty()) g.SummaryValues.clear();
+    // One row less while the holder's records are shown.
+    if (rows_[std::size_t(held)] > 0 && items_[std::size_t(held)].Expanded) AddRows(held, -1);
+    return;
+  }
+  // Otherwise as a build would cut them: each position after it one lower, a group left empty
+  // gone, the expansion as saved and found again.
+  std::size_t emptied = 0;
+  if (pos >= 0) {
+    for (TcxDataGroupInfo& g : items_) {
       if (g.FirstPos > pos) --g.FirstPos;
       if (g.LastPos >= pos) --g.LastPos;
       if (g.Level == last) {
-        if (g.BeginIndex <= pos && g.EndIndex >= pos) holder = int(i);
         if (g.BeginIndex > pos) --g.BeginIndex;
         if (g.EndIndex >= pos) --g.EndIndex;
       }
       emptied += g.FirstPos > g.LastPos;
-      if (g.Expanded && g.Parent >= 0 && !items_[std::size_t(g.Parent)].Expanded) expansionKept = false;
-      // Groups with no values (no summary item) have nothing to clear.
-      if (!keepValues && !g.SummaryValues.empty()) g.SummaryValues.clear();
     }
-  }
-  if (emptied == 0 && holder >= 0 && expansionKept && rows_.size() == items_.size()) {
-    // Every group stays, each at its index and with its expansion: the groups and levels listed
-    // hold, the first positions kept of the innermost ones move as theirs did, and only the
-    // holder's rows change (one less while its records are shown).
-    for (int& begin : lastLevelBegin_)
-      if (begin > pos) --begin;
-    const TcxDataGroupInfo& h = items_[std::size_t(holder)];
-    if (rows_[std::size_t(holder)] > 0 && h.Expanded) AddRows(holder, -1);
-    return;
   }
   if (emptied != 0) {
     // Each group's index among those left; a parent's children stay side by side.
@@ -738,6 +757,7 @@ void TcxDataGroups::MoveRecordPos(int from, int group, int to, int leaving, bool
 }
 
 void TcxDataGroups::Renumber() {
+  hidesExpanded_ = -1;
   std::size_t n = items_.size();
   int last = LevelCount() - 1;
   rows_.assign(n, 0);
@@ -769,6 +789,7 @@ int TcxDataGroups::LastDescendant(int groupIndex) const {
 }
 
 void TcxDataGroups::RenumberBelow(int groupIndex) {
+  hidesExpanded_ = -1;
   if (rows_.size() != items_.size()) {
     Renumber();
     return;
@@ -2700,7 +2721,7 @@ void TcxCustomDataControllerInfo::ReapplySavedGroups(bool& opened) {
     for (std::size_t l = std::size_t(e.Level) + 1; l < path.size(); ++l) path[l] = -1;
     if (g == -1 || e.State == 0) continue;
     if ((e.State & esExpanded) && saveExpanded && !groups_.Items(g).Expanded) {
-      groups_.Items(g).Expanded = true;
+      groups_.SetExpanded(g, true);
       opened = true;
     }
     // Two saved groups may lead to one group now (a value change merged them): select it once.

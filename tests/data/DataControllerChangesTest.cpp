@@ -721,7 +721,8 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupLeftItsNullsSumsToAnIntegerZero) {
 
 // Inner groups keep their expansion across a deletion taken in place, except where their outer
 // group is collapsed: there they are collapsed, as the whole run leaves them, so that the outer
-// group expanded again shows the same rows on both roads (the first outer group as any other).
+// group expanded again shows the same rows on both roads (the first outer group as any other),
+// also after a deletion taken in place while every group was expanded.
 TEST(ChangesAppliedAtOnce, InnerGroupsOfACollapsedGroupComeBackAsTheWholeRunLeavesThem) {
   std::vector<std::vector<Variant>> rows;
   for (int r = 0; r < 12; ++r) rows.push_back({r % 2, r % 3, r});
@@ -733,8 +734,9 @@ TEST(ChangesAppliedAtOnce, InnerGroupsOfACollapsedGroupComeBackAsTheWholeRunLeav
     }
     return s;
   };
-  for (int collapsed : {0, 1}) {
-    SCOPED_TRACE("outer group " + std::to_string(collapsed) + " collapsed");
+  for (int collapsed : {0, 1})
+  for (bool deletedBefore : {false, true}) {
+    SCOPED_TRACE("outer group " + std::to_string(collapsed) + " collapsed" + (deletedBefore ? ", a deletion before" : ""));
     auto run = [&](TLoggingController& c, bool incremental) {
       TcxDataControllerTestAccess::SetIncrementalChanges(c, incremental);
       c.AddTypedItem(TcxIntegerValueType::Class());
@@ -744,6 +746,7 @@ TEST(ChangesAppliedAtOnce, InnerGroupsOfACollapsedGroupComeBackAsTheWholeRunLeav
       c.Groups()->ChangeItemGroupIndex(0, 0);
       c.Groups()->ChangeItemGroupIndex(1, 1);
       c.Groups()->FullExpand();
+      if (deletedBefore) c.DeleteRecord(11);
       c.Groups()->ChangeRowExpanding(GroupRowOfK(c, collapsed), false, false);
       c.DeleteRecord(1 - collapsed);  // a record of the other outer group
       c.Groups()->ChangeRowExpanding(GroupRowOfK(c, collapsed), true, false);
