@@ -1144,8 +1144,15 @@ void TcxDataSummary::TakeKeptOfList() {
 void TcxDataSummary::NoteLeaving(int record) {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  // A footer with no item keeps nothing of the record: what TakeKeptOfList keeps of none.
+  if (items->Count() == 0) {
+    keptFooter_.clear();
+    keptNullIgnore_ = options_.Contains(soNullIgnore);
+    return;
+  }
   if (keptFooter_.empty()) TakeKeptOfList();
-  SourceFieldsInto(FooterSummaryItems(), noteFields_, noteSource_);
+  SourceFieldsInto(items, noteFields_, noteSource_);
   // Each field read once, however many items read it.
   noteRead_.resize(noteFields_.size());
   for (std::size_t f = 0; f < noteFields_.size(); ++f) noteRead_[f] = controller_->GetValueByField(record, noteFields_[f]);
@@ -1207,9 +1214,17 @@ void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryVa
 }
 
 void TcxDataSummary::CalculateFooter() {
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  // No item, its values kept: the footer reads nothing (what the kept road below gives).
+  if (items->Count() == 0 && footerTakenOut_ && keptFooterBuild_ == controller_->Info()->ListBuild() &&
+      keptFooter_.empty() && keptNullIgnore_ == options_.Contains(soNullIgnore)) {
+    footerInPlace_ = footerTakenOut_ = false;
+    controller_->CountRoad(drFooterFromKept);
+    if (!footerKeptAsIs_ && !footerValues_.IsNull()) footerValues_ = Null();
+    return;
+  }
   std::vector<Variant> values;
   std::vector<int> counts;
-  TcxDataFooterSummaryItems* items = FooterSummaryItems();
   values.reserve(std::size_t(items->Count()));
   counts.reserve(std::size_t(items->Count()));
   const uint64_t build = controller_->Info()->ListBuild();
