@@ -1991,6 +1991,13 @@ class TcxDataSummary : public TPersistent {
   std::vector<TcxCustomDataField*> noteFields_;
   std::vector<int> noteSource_;
   std::vector<Variant> noteRead_;
+  // noteFields_ and noteSource_ were taken with the kept values, at itemsChanges_ then: the
+  // changes in place after it read them as they are.
+  bool noteSourcesKept_ = false;
+  unsigned noteItemsChanges_ = 0;
+  // The values and counts the footer is made of from the kept values (their room kept).
+  TcxDataSummaryValues keptValues_;
+  TcxDataSummaryCountValues keptCounts_;
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;

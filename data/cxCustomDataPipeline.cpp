@@ -318,7 +318,7 @@ void TcxDataSelection::Settle() {
 void TcxDataSelection::LiveRecordDeleted(int number, int row) {
   if (!IsLive() || !liveSelected_.Holds(number)) return;
   if (row == anchorRowIndex_) ClearAnchor();
-  liveSelected_.Erase(liveSelected_.PlaceOf(number));
+  liveSelected_.TakeOut(number);
   if (liveSelected_.empty()) Settle();
   Changed();
 }
@@ -992,6 +992,7 @@ bool TcxCustomDataControllerInfo::IsSummaryOnSelection() const {
 }
 
 bool TcxCustomDataControllerInfo::IsSortingBySummary() const {
+  if (groupingFields_.Count() == 0) return false;
   TcxSummaryOptions o = controller_->Summary()->Options();
   if (o.Contains(soSelectedRecords) || o.Contains(soMultipleSelectedRecords)) return false;
   // Each level's items are the summary's own or a summary group's: none of them ordering, no

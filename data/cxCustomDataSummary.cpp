@@ -1110,9 +1110,14 @@ void TcxDataSummary::TakeKeptOfList() {
   const int n = items->Count();
   keptFooter_.assign(std::size_t(n), TKeptFooterItem());
   keptNullIgnore_ = options_.Contains(soNullIgnore);
+  noteSourcesKept_ = false;
   if (n == 0 || controller_->Info()->IsSummaryOnSelection()) return;
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);
+  noteFields_ = fields;
+  noteSource_ = source;
+  noteSourcesKept_ = true;
+  noteItemsChanges_ = itemsChanges_;
   for (int i = 0; i < n; ++i)
     keptFooter_[std::size_t(i)].Exact =
         !items->OnSummary && source[std::size_t(i)] != -1 && items->Items(i)->Kind() != skNone;
@@ -1144,8 +1149,15 @@ void TcxDataSummary::TakeKeptOfList() {
 void TcxDataSummary::NoteLeaving(int record) {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
+  TcxDataFooterSummaryItems* items = FooterSummaryItems();
+  // A footer with no item keeps nothing of the record: what TakeKeptOfList keeps of none.
+  if (items->Count() == 0) {
+    keptFooter_.clear();
+    keptNullIgnore_ = options_.Contains(soNullIgnore);
+    return;
+  }
   if (keptFooter_.empty()) TakeKeptOfList();
-  SourceFieldsInto(FooterSummaryItems(), noteFields_, noteSource_);
+  if (!noteSourcesKept_ || noteItemsChanges_ != itemsChanges_) SourceFieldsInto(items, noteFields_, noteSource_);
   // Each field read once, however many items read it.
   noteRead_.resize(noteFields_.size());
   for (std::size_t f = 0; f < noteFields_.size(); ++f) noteRead_[f] = controller_->GetValueByField(record, noteFields_[f]);
@@ -1207,11 +1219,15 @@ void TcxDataSummary::FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryVa
 }
 
 void TcxDataSummary::CalculateFooter() {
-  std::vector<Variant> values;
-  std::vector<int> counts;
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
-  values.reserve(std::size_t(items->Count()));
-  counts.reserve(std::size_t(items->Count()));
+  // No item, its values kept: the footer reads nothing (what the kept road below gives).
+  if (items->Count() == 0 && footerTakenOut_ && keptFooterBuild_ == controller_->Info()->ListBuild() &&
+      keptFooter_.empty() && keptNullIgnore_ == options_.Contains(soNullIgnore)) {
+    footerInPlace_ = footerTakenOut_ = false;
+    controller_->CountRoad(drFooterFromKept);
+    if (!footerKeptAsIs_ && !footerValues_.IsNull()) footerValues_ = Null();
+    return;
+  }
   const uint64_t build = controller_->Info()->ListBuild();
   const bool nullIgnore = options_.Contains(soNullIgnore);
   const bool inPlace = std::exchange(footerInPlace_, false);
@@ -1229,24 +1245,36 @@ void TcxDataSummary::CalculateFooter() {
     footerTakenOut_ = false;
     controller_->CountRoad(drFooterFromKept);
     if (footerKeptAsIs_) return;
-    for (std::size_t i = 0; i < keptFooter_.size(); ++i) {
+    const std::size_t n = keptFooter_.size();
+    keptValues_.resize(n);
+    keptCounts_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
       const TKeptFooterItem& e = keptFooter_[i];
       const TcxSummaryKind kind = items->Items(int(i))->Kind();
-      Variant v;
+      Variant& v = keptValues_[i];
+      v.Clear();
       if (kind != skCount && e.Ints > 0)
         v = IntegerTotal(e.Acc, e.Wide > 0);
       else if ((kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore)
         v = Variant(Integer(0));  // as a Null first starts a total
-      values.push_back(v);
-      counts.push_back(e.Count);
+      keptCounts_[i] = e.Count;
     }
-    FinalizeValues(items, values, counts);
-    footerValues_ = values.empty() ? Null() : VarArrayOf(values);
+    FinalizeValues(items, keptValues_, keptCounts_);
+    // The footer's array written over where no one else holds it (a copy taken keeps its values).
+    if (n != 0 && footerValues_.IsArray() && VarArrayDimCount(footerValues_) == 1 &&
+        VarArrayLowBound(footerValues_, 1) == 0 && VarArrayHighBound(footerValues_, 1) == Integer(n) - 1 &&
+        footerValues_.VarType() == (varArray | varVariant)) {
+      for (std::size_t i = 0; i < n; ++i) footerValues_.PutElement(Integer(i), keptValues_[i]);
+    } else {
+      footerValues_ = n == 0 ? Null() : VarArrayOf(keptValues_);
+    }
     return;
   }
   footerTakenOut_ = false;
   keptFooterBuild_ = 0;
   controller_->CountRoad(drFooterCalculated);
+  std::vector<Variant> values;
+  std::vector<int> counts;
   // Again from the start while a summary handler adds or frees items.
   for (unsigned itemsAtStart = ~itemsChanges_; itemsAtStart != itemsChanges_;) {
     // A summary handler that freed the controller ends the calculation.
@@ -1271,6 +1299,7 @@ void TcxDataSummary::CalculateFooter() {
     // Taken from the list at the next change in place (TakeKeptOfList): a run of whole
     // calculations reads no more.
     keptFooter_.clear();
+    noteSourcesKept_ = false;
   }
   keptFooterBuild_ = controller_->IsGridMode() || controller_->IsProviderMode() ? 0 : build;
   FinalizeValues(FooterSummaryItems(), values, counts);

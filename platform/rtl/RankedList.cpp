@@ -4,7 +4,33 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvan {
+
+namespace {
+
+// The offset of a number a block holds (it is there, once): sixteen numbers compared a step
+// where the processor has the vector unit every x86-64 one has, one by one otherwise.
+std::size_t OffsetOf(const int* items, std::size_t count, int value) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(value);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(items + i)), v);
+    const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(items + i + 4)), v);
+    const __m128i c = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(items + i + 8)), v);
+    const __m128i d = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(items + i + 12)), v);
+    const int mask = _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+    if (mask != 0) return i + std::size_t(std::countr_zero(unsigned(mask)));
+  }
+#endif
+  return i + std::size_t(std::find(items + i, items + count, value) - (items + i));
+}
+
+}  // namespace
 
 TRankedList::TRankedList(std::size_t blockLength) : cap_(std::max<std::size_t>(blockLength, 4)) {}
 
@@ -121,8 +147,7 @@ int TRankedList::operator[](std::size_t place) const {
 std::size_t TRankedList::PlaceOf(int value) const {
   if (!Holds(value)) return npos;
   const uint32_t id = blockOf_[std::size_t(value)];
-  const int* items = ItemsOf(id);
-  const std::size_t offset = std::size_t(std::find(items, items + counts_[id], value) - items);
+  const std::size_t offset = OffsetOf(ItemsOf(id), counts_[id], value);
   return CountBefore(rank_[id]) + offset;
 }
 
@@ -159,8 +184,7 @@ int TRankedList::TakeAt(std::size_t place) {
 std::size_t TRankedList::TakeOut(int value) {
   if (!Holds(value)) return npos;
   const uint32_t id = blockOf_[std::size_t(value)];
-  const int* items = ItemsOf(id);
-  const std::size_t offset = std::size_t(std::find(items, items + counts_[id], value) - items);
+  const std::size_t offset = OffsetOf(ItemsOf(id), counts_[id], value);
   const std::size_t place = CountBefore(rank_[id]) + offset;
   TakeFrom(id, offset);
   return place;
