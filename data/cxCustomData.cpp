@@ -1207,7 +1207,7 @@ void TcxCustomDataController::NotifyDataChanged() {
 
 void TcxCustomDataController::DoDataChanged() {
   if (IsDestroying()) return;
-  if (!OnDataChanged && !OnRecordChanged && dataChangedListeners_.empty()) return;
+  if (!DataChangeHeard()) return;
   if (IsLoading()) {
     dataChangedPending_ = true;
     return;

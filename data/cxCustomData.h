@@ -2342,6 +2342,8 @@ class TcxCustomDataController : public TPersistent {
   virtual bool HasFilterRecordHandler() { return bool(OnFilterRecord_); }
   virtual void DoNewRecord(int recordIndex);
   virtual void DoDataChanged();
+  // Whether a data change reaches more than the owner: a handler or a listener (DoDataChanged).
+  bool DataChangeHeard() const { return OnDataChanged || OnRecordChanged || !dataChangedListeners_.empty(); }
   virtual void RecordAppended(int recordIndex);
   virtual TObject* FindItemByID(int id);
   virtual TObject* FindItemByName(const String& name);

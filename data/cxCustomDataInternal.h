@@ -40,6 +40,9 @@ enum TcxDataRoad : int {
   // The fields bound again before a data-set change is applied in place (UpdateFields), where they
   // do not stand as the last change found them (TcxDBDataController::BoundShapeHolds).
   drDataSetFieldsBound,
+  // A bound data set's move that changed nothing the owner shows, told nobody
+  // (TcxDBDataController::MoveChangesNothing).
+  drDataSetMoveUntold,
   // A run that changed no record, group or order (an expansion, a selection): the groups' rows
   // (a Fenwick tree) or the selection changed in place before it.
   drRunWithoutRecords,

@@ -820,6 +820,16 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   TDataSet* ds = p->DataSet();
   // Taken before anything is told: a handler told of it may change the data set again.
   p->readStamp_ = ds->RecordsStamp();
+  // The cursor's record number as the move's check read it (-2: not read), which nothing since
+  // changed: no group told of the move, no held detail let go.
+  int cursorRecord = -2;
+  if (deleted < 0 && MoveChangesNothing(ds, cursorRecord)) {
+    CountRoad(drDataSetMoveUntold);
+    DataLoaded();
+    if (IsFreed()) return;
+    p->ClearPostLocate();
+    return;
+  }
   NoteEverythingChanged();
   // A master's clones go as the reload lets them go (DetailsMayStay): a read makes them fresh.
   FreeHeldDetailLinks();
@@ -862,7 +872,7 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
     }
     BeginUpdate();
     Finally end{[this] { EndUpdate(); }};
-    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
+    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = cursorRecord != -2 ? cursorRecord : ds->RecNo() - 1;
     // As the reload focuses, inside the update: the focus is told when the update ends.
     TcxCustomDataController::CheckFocusing();
     if (p->IsSyncMode() && p->IsKeyNavigation()) {
@@ -874,6 +884,20 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   if (IsFreed()) return;
   DataLoaded();
   p->ClearPostLocate();
+}
+
+bool TcxDBDataController::MoveChangesNothing(TDataSet* ds, int& cursorRecord) {
+  if (DataChangeHeard() || Groups()->GroupingLevelCount() != 0 || (HasRelations() && RelationList()->RelationCount() != 0))
+    return false;
+  // The record the move's run focuses (as its two checks of the focus name it); one other than
+  // the record the focus last followed is found moved without asking for the focus.
+  TcxDBDataProvider* p = DBProvider();
+  int record = -1;
+  if (!p->IsKeyNavigation())
+    record = cursorRecord = ds->RecNo() - 1;
+  else if (p->IsSyncMode())
+    record = FindRecordIndexByKey();
+  return record >= 0 && record == p->dataSetRecordIndex_ && record == FocusedRecordIndex();
 }
 
 void TcxDBDataController::DataChanged(Byte kind, int itemIndex, int recordIndex) {

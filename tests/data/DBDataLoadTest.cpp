@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 
+#include "data/cxCustomDataInternal.h"
 #include "data/cxDataSortKeys.h"
 
 using namespace korvan;
@@ -1121,5 +1122,76 @@ TEST(DBDataDeletions, EditOrInsertAfterDeletionsKeepsTheEdit) {
     EXPECT_EQ(c.Column(0), insert ? Ids(3, 7) : Ids(3, 6));
     EXPECT_EQ(c.Column(1), insert ? (std::vector<String>{"n3", "n4", "n5", "n6", "n7"})
                                   : (std::vector<String>{"renamed", "n4", "n5", "n6"}));
+  }
+}
+
+// A move of the cursor onto the record the controller focuses already changes nothing its owner
+// shows: where no handler or listener hears of data changes it is told nobody, and a `First();
+// Delete();` is told once, as its deletion. A move to another record, onto a record the view
+// hides, among groups, or one a handler or a listener hears of, is told as a reload tells it
+// (each handler once), and the rows and focus are what they were told.
+TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TTestDBController&, int& heard)> SetUp;
+    bool Last;  // the cursor goes to the last record (else First(), where it is)
+    bool Told;
+    int Heard = 0;  // the handler's or listener's calls
+  };
+  TObject listener;
+  const TCase cases[] = {
+      {"onto the focused record", [](TTestDBController&, int&) {}, false, false},
+      {"onto the focused record, sorted", [](TTestDBController& c, int&) { c.ChangeItemSortOrder(1, soDescending); }, false, false},
+      {"onto the focused record, key field", [](TTestDBController& c, int&) { c.SetKeyFieldNames("id"); }, false, false},
+      {"onto the focused record, a view filter", [](TTestDBController& c, int&) {
+         c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Rome", "Rome");
+         c.Filter()->SetActive(true);
+       }, false, false},
+      {"onto a record the view hides", [](TTestDBController& c, int&) {
+         c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Oslo", "Oslo");
+         c.Filter()->SetActive(true);
+       }, false, true},
+      {"to the last record", [](TTestDBController&, int&) {}, true, true},
+      {"to the last record, key field", [](TTestDBController& c, int&) { c.SetKeyFieldNames("id"); }, true, true},
+      {"a data-changed handler", [](TTestDBController& c, int& heard) { c.OnDataChanged = [&heard](TObject*) { ++heard; }; },
+       false, true, 1},
+      {"a record-changed handler", [](TTestDBController& c, int& heard) {
+         c.OnRecordChanged = [&heard](TcxCustomDataController*, int, int) { ++heard; };
+       }, false, true, 0},  // told, though the handler hears of single records only
+      {"a listener", [&listener](TTestDBController& c, int& heard) {
+         c.AddDataChangedListener(&listener, [&heard](TObject*) { ++heard; });
+       }, false, true, 1},
+      {"grouped", [](TTestDBController& c, int&) { c.Groups()->ChangeItemGroupIndex(2, 0); }, false, true},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    People p(8);
+    int heard = 0;  // outlives the controller, whose handlers count it
+    TTestDBController c;
+    for (const char* name : {"id", "name", "city"}) c.AddColumn(name);
+    k.SetUp(c, heard);
+    c.SetDataSource(&p.src);
+    c.Groups()->FullExpand();
+    p.ds.First();
+    const std::vector<String> ids = c.Column(0);
+    const int row = c.FocusedRowIndex();
+    c.Log.clear();
+    heard = 0;
+    TcxDataControllerTestAccess::ResetRoads(c);
+    k.Last ? p.ds.Last() : p.ds.First();
+    EXPECT_EQ(c.Log.empty(), !k.Told);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drDataSetMoveUntold), k.Told ? 0u : 1u);
+    EXPECT_EQ(heard, k.Heard);
+    EXPECT_EQ(c.Column(0), ids);
+    if (!k.Last) EXPECT_EQ(c.FocusedRowIndex(), row);
+    if (c.FocusedRecordIndex() >= 0) EXPECT_EQ(c.FocusedText(0), std::to_string(p.Id()));
+    // The deletion after it is told once, and the rows are the data set's.
+    c.Log.clear();
+    p.ds.Delete();
+    EXPECT_EQ(c.Log.size(), 1u);
+    std::vector<String> left = ids;
+    left.erase(std::remove(left.begin(), left.end(), String(k.Last ? "8" : "1")), left.end());
+    if (std::string(k.Name) != "grouped") EXPECT_EQ(c.Column(0), left);
+    EXPECT_EQ(c.GetRecordCount(), 7);
   }
 }
