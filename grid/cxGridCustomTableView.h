@@ -921,7 +921,7 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   void UpdateControl(TcxUpdateControlInfo* info) override;
   virtual void DataChanged();
   virtual void LayoutChanged();
-  virtual void RecordCountChanged();
+  void MakeRecordsAnew() override;
   // A record's values changed (the data controller's record update).
   virtual void RecordChanged(Integer recordIndex);
   TcxCustomGridTableViewData* TableViewData() const;
@@ -1200,7 +1200,12 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
 
   TcxCustomGridTableView* TableView() const;
   TcxCustomDataController* DataController() const;
-  Integer CountRecords() const { return Integer(slots_.size()); }
+  // Each read of the records first follows a data change the view only noted
+  // (TcxCustomGridView::FollowDataChange).
+  Integer CountRecords() const {
+    Follow();
+    return Integer(slots_.size());
+  }
   // A row the view has and the data controller has now (a handler run while the view lays out
   // or paints may change the controller's rows; the view's follow when it is done).
   bool IsRowIndexInRange(Integer rowIndex) const;
@@ -1211,11 +1216,17 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
   }
   TcxCustomGridRecord* RecordByRecordIndex(Integer recordIndex);
   TcxCustomGridRecord* NewItemRecord() const { return newItemRecord_; }
-  TcxCustomGridRecord* EditingRecord() const { return editingRecord_; }
+  TcxCustomGridRecord* EditingRecord() const {
+    Follow();
+    return editingRecord_;
+  }
   TcxCustomGridRecord* GetEditingRecord();
   void RefreshEditingRecord() { editingRecord_ = GetEditingRecord(); }
   // How many wrappers exist (rows asked for since the last reset).
-  Integer WrapperCount() const { return Integer(made_.size()); }
+  Integer WrapperCount() const {
+    Follow();
+    return Integer(made_.size());
+  }
 
   virtual TcxCustomGridRecord* FindRecordOfKind(Integer kind, Integer index);
   virtual TcxGridRecordClass GetRecordClass(const TcxRowInfo& rowInfo) = 0;
@@ -1225,12 +1236,19 @@ class TcxCustomGridTableViewData : public TcxCustomGridViewData {
   virtual void ExpandAll(bool recursive);
   // The row count changed: every wrapper goes and the slots are sized anew.
   virtual void ResetRecords(Integer newCount);
+  // The rows changed: every wrapper goes now (whoever keeps one, a record view info, lets go of
+  // it) and the new item record is made anew; the slots follow the rows at the next read
+  // (SizeRecords).
+  void ReleaseRecords();
+  // The slots sized for the rows, the wrappers gone (ReleaseRecords).
+  void SizeRecords(Integer newCount);
   virtual bool HasNewItemRecord() { return false; }
   void RefreshRecordInfos();
   void CheckNewItemRecord();
 
  private:
   void FreeWrappers();
+  void Follow() const { GridView()->FollowDataChange(); }
   std::vector<TcxCustomGridRecord*> slots_;
   // The wrappers that exist, in the order they were made: searched instead of every slot.
   std::vector<TcxCustomGridRecord*> made_;

@@ -130,10 +130,12 @@ void TcxCustomGridTableViewData::FreeWrappers() {
 // rows at once, and the view makes its rows anew only when it is done. Until then a row reads
 // only rows the controller has, and nothing follows a row past its last.
 bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
+  Follow();
   return rowIndex >= 0 && rowIndex < CountRecords() && rowIndex < DataController()->RowCount();
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {
+  Follow();
   TcxCustomGridRecord*& slot = slots_.at(size_t(rowIndex));
   if (!slot) {
     TcxRowInfo info = DataController()->RowInfoAt(rowIndex);
@@ -144,6 +146,7 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::RecordByRecordIndex(Integer recordIndex) {
+  Follow();
   TcxCustomDataController* dc = DataController();
   if (newItemRecord_ && recordIndex == dc->GetNewItemRecordIndex()) return newItemRecord_;
   if (recordIndex < 0 || recordIndex >= dc->GetRecordCount()) return nullptr;
@@ -188,18 +191,26 @@ void TcxCustomGridTableViewData::ExpandAll(bool recursive) {
 }
 
 void TcxCustomGridTableViewData::ResetRecords(Integer newCount) {
+  ReleaseRecords();
+  SizeRecords(newCount);
+}
+
+void TcxCustomGridTableViewData::ReleaseRecords() {
   CheckNewItemRecord();
   FreeWrappers();
+}
+
+void TcxCustomGridTableViewData::SizeRecords(Integer newCount) {
   // Every slot is empty now, so only the count changes: n changes of one record each (records
   // deleted one by one) empty the wrappers' slots, not every slot n times. No record left (the
   // data set closed): the room the records had goes with them.
   if (newCount <= 0) std::vector<TcxCustomGridRecord*>().swap(slots_);
   slots_.resize(size_t(std::max<Integer>(newCount, 0)), nullptr);
   RefreshEditingRecord();
-  GridView()->QueueSizeChange(false, false);
 }
 
 void TcxCustomGridTableViewData::RefreshRecordInfos() {
+  Follow();
   if (newItemRecord_) newItemRecord_->RefreshRecordInfo();
   for (TcxCustomGridRecord* r : made_) r->RefreshRecordInfo();
   RefreshEditingRecord();
@@ -342,15 +353,19 @@ void TcxCustomGridTableView::DataChanged() {
   if (TcxCustomGridTableController* controller = TableController())
     controller->DropDragHighlightedRecord();
   for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
-  // The records are made anew at once, here rather than through a change object (a data change
-  // never waits in the queue); the layout they need waits for the next paint or read of the
-  // layout, so that n records deleted one by one before the next paint lay out once.
-  QueueDeferred([this] {
-    if (RefusesChanges()) return;
-    if (TcxCustomGrid* grid = Control(); grid && grid->IsDestroying()) return;
-    TcxGridViewInUse use(this);
-    RecordCountChanged();
-  });
+  if (RefusesChanges()) return;
+  TcxCustomGrid* grid = Control();
+  if (grid && grid->IsDestroying()) return;
+  // The wrappers go at once, so none made for the old rows is read; the slots and the rows'
+  // cache follow the rows at their first read (the rows, the focus, the layout:
+  // MakeRecordsAnew), here only noted, and the layout they need waits for the next paint or read
+  // of the layout: n records deleted one by one before the next paint size the records and lay
+  // the view out once. A size change of the view waiting already stands for this one.
+  if (TcxCustomGridTableViewData* data = ViewDataAsItIs() ? ViewDataAsItIs()->AsTableViewData() : nullptr)
+    data->ReleaseRecords();
+  NoteRecordsOutOfDate();
+  if (grid && grid->QueuedSizeChange(this, false, false)) return;
+  QueueDeferred([this] { QueueSizeChange(false, false); });
 }
 
 void TcxCustomGridTableView::LayoutChanged() {
@@ -359,12 +374,12 @@ void TcxCustomGridTableView::LayoutChanged() {
   QueueSizeChange(false, false);
 }
 
-void TcxCustomGridTableView::RecordCountChanged() {
-  if (TcxCustomGridTableViewData* data = TableViewData()) data->ResetRecords(DataController()->RowCount());
+void TcxCustomGridTableView::MakeRecordsAnew() {
+  const Integer rows = DataController()->RowCount();
+  if (TcxCustomGridTableViewData* data = TableViewData()) data->SizeRecords(rows);
   if (!TableController()) return;
-  // Record heights are measured anew and the records laid out again.
-  if (ViewInfoCache()) ViewInfoCache()->SetCount(DataController()->RowCount());
-  QueueSizeChange(false, false);
+  // Record heights are measured anew.
+  if (TcxCustomGridViewInfoCache* cache = ViewInfoCache()) cache->SetCount(rows);
 }
 
 }  // namespace korvan

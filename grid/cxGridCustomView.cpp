@@ -308,6 +308,7 @@ void TcxCustomGridView::CreateHandlers() {
 }
 
 void TcxCustomGridView::DestroyHandlers() {
+  recordsOutOfDate_ = false;
   if (dataController_) {
     TcxCustomDataController* dc = dataController_;
     dataController_ = nullptr;
@@ -650,6 +651,15 @@ void TcxCustomGridView::EndUpdate(bool deferGridChanges) {
       SynchronizeWithPattern(false);
     }
   }
+}
+
+void TcxCustomGridView::FollowRecords() const {
+  // A read from a const member, as the layout's (ViewInfo) is: the records are the view's cache of
+  // the controller's rows.
+  auto* self = const_cast<TcxCustomGridView*>(this);
+  self->recordsOutOfDate_ = false;
+  if (IsDestroying() || !viewData_ || !dataController_) return;
+  self->MakeRecordsAnew();
 }
 
 void TcxCustomGridView::RunDeferredChanges() const {

@@ -933,7 +933,19 @@ class TcxCustomGridView : public TcxControlChildComponent {
   TcxCustomGridController* Controller() const { return controller_; }
   TcxCustomDataController* DataController() const { return dataController_; }
   TcxCustomGridPainter* Painter() const { return painter_; }
-  TcxCustomGridViewData* ViewData() const { return viewData_; }
+  // The records (and the rows' cache below), made anew first when a data change left them out of
+  // date (NoteRecordsOutOfDate): a data change only notes it, so that n records deleted one by one
+  // before the next read make the records once.
+  TcxCustomGridViewData* ViewData() const {
+    FollowDataChange();
+    return viewData_;
+  }
+  // Makes the records follow a data change noted and not followed yet (what the records answer
+  // runs it first, for a caller that kept the view data).
+  void FollowDataChange() const {
+    if (recordsOutOfDate_) [[unlikely]]
+      FollowRecords();
+  }
   // The layout, made anew first when its grid's changes wait (TcxCustomGrid::EndUpdateDeferred).
   TcxCustomGridViewInfo* ViewInfo() const {
     if (gGridsWithDeferredChanges != 0) [[unlikely]]
@@ -945,7 +957,10 @@ class TcxCustomGridView : public TcxControlChildComponent {
   TcxCustomGridViewInfo* ViewInfoAsLaidOut() const { return viewInfo_; }
   // How many grids have changes waiting for a paint or a read of the layout.
   static inline int gGridsWithDeferredChanges = 0;
-  TcxCustomGridViewInfoCache* ViewInfoCache() const { return viewInfoCache_; }
+  TcxCustomGridViewInfoCache* ViewInfoCache() const {
+    FollowDataChange();
+    return viewInfoCache_;
+  }
   TcxCustomGridBackgroundBitmaps* BackgroundBitmaps() const { return backgroundBitmaps_; }
   TcxCustomGridOptionsBehavior* OptionsBehavior() const { return optionsBehavior_; }
   TcxCustomGridOptionsData* OptionsData() const { return optionsData_; }
@@ -1144,14 +1159,23 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // Whether a change asked for now is dropped (the view, or its master, loads or goes, or the
   // view lays out: AddChange).
   bool RefusesChanges();
+  // The records no longer follow the data controller's rows: the next read of the records or of
+  // the rows' cache makes them anew (MakeRecordsAnew).
+  void NoteRecordsOutOfDate() { recordsOutOfDate_ = true; }
+  // The records as they stand, without following a data change noted.
+  TcxCustomGridViewData* ViewDataAsItIs() const { return viewData_; }
+  // Makes the records and the rows' cache anew for the data controller's rows; asks for nothing.
+  virtual void MakeRecordsAnew() {}
 
  private:
+  void FollowRecords() const;
   bool ProviderLocked();
   void Teardown();
   void EndUpdate(bool deferGridChanges);
   void EndGridUpdate(TcxCustomGrid* grid, bool deferred);
   void RunDeferredChanges() const;
   bool subobjectsMade_ = false, tornDown_ = false, transient_ = false;
+  bool recordsOutOfDate_ = false;
   TcxCustomGridController* controller_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;
   TcxCustomGridPainter* painter_ = nullptr;

@@ -236,6 +236,77 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsRightAfterAChangeIsTheNewLayout) {
   ExpectRowsOfTheRecords(v);
 }
 
+// What a click handler reads of the records right after a deletion, with no read of the layout
+// between (the records follow the deletion at their first read, not at the deletion): the
+// records' count and each record's row are the data controller's, the focused record is the
+// focused row's, and the rows' cache has a place for each row; the view is still not laid out.
+TEST_F(DeferredLayoutTest, WhatAHandlerReadsOfTheRecordsRightAfterADeletionIsTheRecordsLeft) {
+  enum TRead { kReadRecords, kReadFocused, kReadCache };
+  const struct {
+    const char* name;
+    bool bound, sorted, grouped;
+  } cases[] = {{"unbound", false, false, false},
+               {"unbound, sorted by the city", false, true, false},
+               {"unbound, grouped by the country", false, false, true},
+               {"bound, First and Delete", true, false, false},
+               {"bound, sorted by the city", true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShownGrid g(c.bound);
+    TcxGridTableView* v = g.view;
+    TcxCustomDataController* dc = v->DataController();
+    if (c.sorted) dc->ChangeItemSortOrder(1, soAscending);
+    if (c.grouped) {
+      dc->Groups()->ChangeItemGroupIndex(0, 0);
+      dc->Groups()->FullExpand();
+    }
+    g.Show();
+    if (!c.bound) dc->SetFocusedRowIndex(dc->RowCount() - 1);
+    Pump();
+    // Rows made before the deletions: the first rows' records.
+    for (Integer r = 0; r < 5; ++r) ASSERT_NE(v->TableViewData()->RecordAtRowIndex(r), nullptr);
+    auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+    const Integer before = g.Layouts();
+    g.Click([&] {
+      for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("deletion " + std::to_string(i));
+        if (c.bound) {
+          g.ds.First();
+          g.ds.Delete();
+        } else {
+          dc->DeleteRecord((i * 7) % dc->GetRecordCount());
+        }
+        switch (TRead(i % 3)) {
+          case kReadRecords: {
+            TcxCustomGridTableViewData* data = v->TableViewData();
+            ASSERT_EQ(data->CountRecords(), dc->RowCount());
+            for (Integer r = 0; r < dc->RowCount(); ++r) {
+              TcxCustomGridRecord* record = data->RecordAtRowIndex(r);
+              ASSERT_NE(record, nullptr) << "row " << r;
+              EXPECT_EQ(record->Index(), r);
+              EXPECT_EQ(record->RecordIndex(), dc->RowInfoAt(r).RecordIndex) << "row " << r;
+              EXPECT_EQ(record->Level(), dc->RowInfoAt(r).Level) << "row " << r;
+            }
+            break;
+          }
+          case kReadFocused: {
+            TcxCustomGridRecord* focused = controller->FocusedRecord();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->Index(), dc->FocusedRowIndex());
+            EXPECT_EQ(focused->RecordIndex(), dc->RowInfoAt(dc->FocusedRowIndex()).RecordIndex);
+            break;
+          }
+          case kReadCache: EXPECT_EQ(v->ViewInfoCache()->Count(), dc->RowCount()); break;
+        }
+      }
+      EXPECT_EQ(g.Layouts(), before) << "laid out inside the handler";
+    });
+    Pump();
+    ExpectRowsOfTheRecords(v);
+    if (HasFailure()) break;
+  }
+}
+
 // While the layout waits (a record of the bound view deleted in a click handler), a focus change
 // raises its event at once: the handler hears of each move of the data set's cursor before its
 // next step, not of all of them at the paint after it, and the view is still not laid out.
