@@ -710,6 +710,7 @@ class TcxDataGroups {
     rowStartReads_ = 0;
     rowCount_ = 0;
     hidesExpanded_ = -1;
+    valuesNone_ = true;
   }
   void AddField(TcxCustomDataField* field);
   // Called once the groups are built: indexes the top-level and last-level groups.
@@ -733,8 +734,13 @@ class TcxDataGroups {
     hidesExpanded_ = -1;
   }
   int Count() const { return int(items_.size()); }
-  TcxDataGroupInfo& Items(int i) { return items_.at(std::size_t(i)); }
+  TcxDataGroupInfo& Items(int i) {
+    valuesNone_ = false;  // the caller may write the group's summary values
+    return items_.at(std::size_t(i));
+  }
   const TcxDataGroupInfo& Items(int i) const { return items_.at(std::size_t(i)); }
+  // Every group's summary values gone; nothing to do while none was handed out since the last.
+  void ClearSummaryValues();
   int LevelCount() const { return int(fields_.size()); }
   TcxCustomDataField* FieldAt(int level) const { return fields_.at(std::size_t(level)); }
 
@@ -816,6 +822,9 @@ class TcxDataGroups {
   int rowCount_ = 0;
   // HidesExpandedGroup's answer; -1 until asked since the last change.
   mutable signed char hidesExpanded_ = -1;
+  // No group holds summary values: since ClearSummaryValues, no group was added or handed out
+  // to be written (Items).
+  bool valuesNone_ = true;
 };
 
 enum : Byte { esExpanded = 1, esSelected = 2 };
@@ -2026,6 +2035,9 @@ class TcxDataSummary : public TPersistent {
     bool operator==(const TMergedFrom&) const = default;
   };
   TMergedFrom MergedFromNow(TcxDataSummaryItems* items) const;
+  // Whether mergedFrom_ holds what MergedFromNow gives, read in place (no list made): all of it,
+  // or (`itemsOnly`) its items and Null option.
+  bool MergedFromIsNow(TcxDataSummaryItems* items, bool itemsOnly = false) const;
   TMergedFrom mergedFrom_;
   uint64_t mergedBuild_ = 0;  // the groups' build (see GroupsBuild) that holds those values
   // The running values of the last calculation by merging (see NoteLeavingGroups), while every
@@ -2034,7 +2046,7 @@ class TcxDataSummary : public TPersistent {
   std::unique_ptr<TKeptGroups> keptGroups_;
   // The kept values after a record's part was taken out: those of the groups calculated again
   // alone, then every group's results.
-  bool CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom& from);
+  bool CalculateKeptGroups(TcxDataSummaryItems* items);
   // The groups kept their summary values through the deletion (TakeOutOfGroups): a calculation
   // other than CalculateKeptGroups lets them go first.
   bool groupValuesKept_ = false;

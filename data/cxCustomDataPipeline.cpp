@@ -436,6 +436,7 @@ void TcxDataGroups::Reserve(std::size_t groups) { items_.reserve(groups); }
 
 TcxDataGroupInfo& TcxDataGroups::AddGroup() {
   hidesExpanded_ = -1;
+  valuesNone_ = false;
   items_.emplace_back();
   return items_.back();
 }
@@ -647,6 +648,14 @@ bool TcxDataGroups::ExpandParents(int groupIndex, bool includeSelf) {
   return outermost != -1;
 }
 
+void TcxDataGroups::ClearSummaryValues() {
+  if (valuesNone_) return;
+  // Groups with no values (no summary item) have nothing to clear.
+  for (TcxDataGroupInfo& g : items_)
+    if (!g.SummaryValues.empty()) g.SummaryValues.clear();
+  valuesNone_ = true;
+}
+
 bool TcxDataGroups::HidesExpandedGroup() const {
   if (hidesExpanded_ == -1) {
     hidesExpanded_ = 0;
@@ -676,9 +685,7 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues)
       }
     }
     for (auto it = std::upper_bound(lastLevelBegin_.begin(), lastLevelBegin_.end(), pos); it != lastLevelBegin_.end(); ++it) --*it;
-    if (!keepValues)
-      for (TcxDataGroupInfo& g : items_)
-        if (!g.SummaryValues.empty()) g.SummaryValues.clear();
+    if (!keepValues) ClearSummaryValues();
     // One row less while the holder's records are shown.
     if (rows_[std::size_t(held)] > 0 && items_[std::size_t(held)].Expanded) AddRows(held, -1);
     return;

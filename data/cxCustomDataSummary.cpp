@@ -1332,23 +1332,22 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   if (items->OnSummary || onSelection || groups.Count() == 0) return false;
   for (int l = 0; l < groups.LevelCount(); ++l)
     if (GroupSummaryItemsOfLevel(l) != items) return false;
-  TMergedFrom from = MergedFromNow(items);
   uint64_t build = info->GroupsBuild();
   // No item: every group's values are none, and no record is read (a view grouped with no group
   // summary, whose records deleted one by one made a table of every record's group each).
   if (items->Count() == 0) {
-    for (int g = 0; g < groups.Count(); ++g)
-      if (TcxGroupSummaryValues& v = groups.Items(g).SummaryValues; !v.empty()) v.clear();
+    groups.ClearSummaryValues();
     keptGroups_.reset();
-    mergedFrom_ = std::move(from);
+    mergedFrom_ = MergedFromNow(items);
     mergedBuild_ = build;
     return true;
   }
   // A record deleted in place: its part taken out of the values kept.
-  if (CalculateKeptGroups(items, from)) {
+  if (CalculateKeptGroups(items)) {
     controller_->CountRoad(drGroupSummariesFromKept);
     return true;
   }
+  TMergedFrom from = MergedFromNow(items);
   DropKeptGroupValues();
   if (from == mergedFrom_) {
     // These very groups hold the values merged from the same items over the same values (a
@@ -1569,7 +1568,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   return true;
 }
 
-bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom& from) {
+bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
   TKeptGroups* k = keptGroups_.get();
   TcxCustomDataControllerInfo* info = controller_->Info();
   TcxDataGroups& groups = info->DataGroups();
@@ -1579,7 +1578,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom
   // those of the values.
   const std::size_t gcount = std::size_t(groups.Count());
   if (k->Build != info->GroupsBuild() || controller_->Storage()->ChangeStamp() != k->LeftStamp ||
-      from.Items != mergedFrom_.Items || from.NullIgnore != mergedFrom_.NullIgnore ||
+      !MergedFromIsNow(items, true) ||
       k->TypedOf.size() != std::size_t(items->Count()) || k->Typed.empty() || k->Typed[0].Values.size() != gcount) {
     keptGroups_.reset();
     return false;
@@ -1632,7 +1631,9 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items, TMergedFrom
     groups.Items(int(g)).SummaryValues = v;
   }
   k->Build = info->GroupsBuild();
-  mergedFrom_ = std::move(from);
+  // The same items and option: the values now merged from these groups and stored values.
+  mergedFrom_.GroupsToken = info->GroupsToken();
+  mergedFrom_.ChangeStamp = controller_->Storage()->ChangeStamp();
   mergedBuild_ = k->Build;
   return true;
 }
@@ -1646,7 +1647,7 @@ void TcxDataSummary::NoteLeavingGroups(int record) {
   const TcxDataGroups& groups = info->DataGroups();
   TcxDataSummaryItems* items = DefaultGroupSummaryItems();
   if (k->Build != mergedBuild_ || mergedBuild_ != info->GroupsBuild() || groups.Count() == 0 ||
-      !(mergedFrom_ == MergedFromNow(items)) || controller_->Storage()->IsBorrowed() ||
+      !MergedFromIsNow(items) || controller_->Storage()->IsBorrowed() ||
       k->Typed[0].Values.size() != std::size_t(groups.Count())) {
     keptGroups_.reset();
     return;
@@ -1743,8 +1744,7 @@ void TcxDataSummary::ReleaseKeptGroups() {
 
 void TcxDataSummary::DropKeptGroupValues() {
   if (!std::exchange(groupValuesKept_, false)) return;
-  TcxDataGroups& groups = controller_->Info()->DataGroups();
-  for (int g = 0; g < groups.Count(); ++g) groups.Items(g).SummaryValues.clear();
+  controller_->Info()->DataGroups().ClearSummaryValues();
 }
 
 void TcxDataSummary::NoteGroupValuesBeforeEdit(int record) {
@@ -1759,7 +1759,7 @@ void TcxDataSummary::NoteGroupValuesBeforeEdit(int record) {
   // handler after the summary may have changed.
   if (items->OnSummary || OnAfterSummary || options_.Contains(soSelectedRecords) ||
       options_.Contains(soMultipleSelectedRecords) || groups.Count() == 0 || mergedBuild_ != info->GroupsBuild() ||
-      !(mergedFrom_ == MergedFromNow(items)) || controller_->GetRecordCount() != storage->RecordsCount() ||
+      !MergedFromIsNow(items) || controller_->GetRecordCount() != storage->RecordsCount() ||
       storage->IsBorrowed() || record >= storage->RecordsCount())
     return;
   for (int l = 0; l < groups.LevelCount(); ++l)
@@ -1989,16 +1989,34 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
   return true;
 }
 
+namespace {
+
+// What a calculation by merging reads of an item: its field (none when it cannot calculate)
+// and its kind.
+std::pair<TcxCustomDataField*, TcxSummaryKind> MergedItem(TcxDataSummaryItem* item) {
+  return {item->CanCalculate() ? item->DataField() : nullptr, item->Kind()};
+}
+
+}  // namespace
+
 TcxDataSummary::TMergedFrom TcxDataSummary::MergedFromNow(TcxDataSummaryItems* items) const {
   TMergedFrom from;
   from.GroupsToken = controller_->Info()->GroupsToken();
   from.ChangeStamp = controller_->Storage()->ChangeStamp();
   from.NullIgnore = options_.Contains(soNullIgnore);
-  for (int i = 0; i < items->Count(); ++i) {
-    TcxDataSummaryItem* item = items->Items(i);
-    from.Items.push_back({item->CanCalculate() ? item->DataField() : nullptr, item->Kind()});
-  }
+  for (int i = 0; i < items->Count(); ++i) from.Items.push_back(MergedItem(items->Items(i)));
   return from;
+}
+
+bool TcxDataSummary::MergedFromIsNow(TcxDataSummaryItems* items, bool itemsOnly) const {
+  if (!itemsOnly && (mergedFrom_.GroupsToken != controller_->Info()->GroupsToken() ||
+                     mergedFrom_.ChangeStamp != controller_->Storage()->ChangeStamp()))
+    return false;
+  if (mergedFrom_.NullIgnore != options_.Contains(soNullIgnore) || mergedFrom_.Items.size() != std::size_t(items->Count()))
+    return false;
+  for (int i = 0; i < items->Count(); ++i)
+    if (mergedFrom_.Items[std::size_t(i)] != MergedItem(items->Items(i))) return false;
+  return true;
 }
 
 void TcxDataSummary::CalculateGroups() {
