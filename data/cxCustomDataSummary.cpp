@@ -1152,8 +1152,7 @@ void TcxDataSummary::NoteLeaving(int record) {
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
   // A footer with no item keeps nothing of the record: what TakeKeptOfList keeps of none.
   if (items->Count() == 0) {
-    keptFooter_.clear();
-    keptNullIgnore_ = options_.Contains(soNullIgnore);
+    if (keptFooter_.empty()) keptNullIgnore_ = options_.Contains(soNullIgnore);
     return;
   }
   if (keptFooter_.empty()) TakeKeptOfList();

@@ -202,6 +202,36 @@ TEST(DataControllerRoads, EachChangeInEachViewTakesItsRoad) {
   EXPECT_EQ(row, std::size(expected));
 }
 
+// A footer with no item: deletions in place one after another keep its (empty) values as they
+// are, whatever the Null option, rather than calculating it over the records left at each.
+TEST(DataControllerRoads, DeletionsWithNoFooterItemCalculateNoFooter) {
+  const struct {
+    const char* Name;
+    bool Sorted, NullIgnore;
+  } views[] = {{"plain", false, false}, {"sorted", true, false}, {"sorted, Nulls ignored", true, true}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.Name);
+    TLoggingController c;
+    for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
+    c.BeginUpdate();
+    c.SetRecordCount(20);
+    for (int r = 0; r < 20; ++r) {
+      c.SetValue(r, kRoadKey, r % 4);
+      c.SetValue(r, kRoadId, r);
+      c.SetValue(r, kRoadValue, r % 5 == 0 ? Null() : Variant(r * 7 % 13));
+    }
+    if (v.Sorted) c.ChangeItemSortOrder(kRoadValue, soAscending);
+    if (v.NullIgnore) c.Summary()->SetOptions(c.Summary()->Options() + soNullIgnore);
+    c.EndUpdate();
+    for (int i = 0; i < 3; ++i) {
+      TcxDataControllerTestAccess::ResetRoads(c);
+      c.DeleteRecord(5);
+      EXPECT_EQ(RoadsTaken(c), "records deleted live, footer from kept") << "deletion " << i;
+      EXPECT_TRUE(c.Summary()->FooterSummaryValueAt(0).IsNull()) << "deletion " << i;
+    }
+  }
+}
+
 namespace {
 
 enum class TBoundView { WithoutKeys, WithKeys, GridMode, Grouped, Filtered };
