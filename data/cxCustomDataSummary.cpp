@@ -1736,10 +1736,7 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool 
   return true;
 }
 
-void TcxDataSummary::ReleaseKeptGroups() {
-  keptGroups_.reset();
-  mergedFrom_ = TMergedFrom();
-}
+void TcxDataSummary::ReleaseKeptGroups() { keptGroups_.reset(); }
 
 void TcxDataSummary::DropKeptGroupValues() {
   if (!std::exchange(groupValuesKept_, false)) return;
