@@ -130,7 +130,6 @@ void TcxCustomGridTableViewData::FreeWrappers() {
 // rows at once, and the view makes its rows anew only when it is done. Until then a row reads
 // only rows the controller has, and nothing follows a row past its last.
 bool TcxCustomGridTableViewData::IsRowIndexInRange(Integer rowIndex) const {
-  Follow();
   return rowIndex >= 0 && rowIndex < CountRecords() && rowIndex < DataController()->RowCount();
 }
 
@@ -146,7 +145,6 @@ TcxCustomGridRecord* TcxCustomGridTableViewData::FetchRecord(Integer rowIndex) {
 }
 
 TcxCustomGridRecord* TcxCustomGridTableViewData::RecordByRecordIndex(Integer recordIndex) {
-  Follow();
   TcxCustomDataController* dc = DataController();
   if (newItemRecord_ && recordIndex == dc->GetNewItemRecordIndex()) return newItemRecord_;
   if (recordIndex < 0 || recordIndex >= dc->GetRecordCount()) return nullptr;
@@ -210,7 +208,6 @@ void TcxCustomGridTableViewData::SizeRecords(Integer newCount) {
 }
 
 void TcxCustomGridTableViewData::RefreshRecordInfos() {
-  Follow();
   if (newItemRecord_) newItemRecord_->RefreshRecordInfo();
   for (TcxCustomGridRecord* r : made_) r->RefreshRecordInfo();
   RefreshEditingRecord();

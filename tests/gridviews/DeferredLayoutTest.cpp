@@ -236,20 +236,22 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsRightAfterAChangeIsTheNewLayout) {
   ExpectRowsOfTheRecords(v);
 }
 
-// What a click handler reads of the records right after a deletion, with no read of the layout
-// between (the records follow the deletion at their first read, not at the deletion): the
-// records' count and each record's row are the data controller's, the focused record is the
+// What a click handler reads of the records right after a deletion or an append, with no read of
+// the layout between (the records follow the change at their first read, not at the change): the
+// records' count and each record's row are the data controller's (a row fetched first, by the
+// controller's count, is not freed by the reads after it), the focused record is the
 // focused row's, and the rows' cache has a place for each row; the view is still not laid out.
-TEST_F(DeferredLayoutTest, WhatAHandlerReadsOfTheRecordsRightAfterADeletionIsTheRecordsLeft) {
+TEST_F(DeferredLayoutTest, WhatAHandlerReadsOfTheRecordsRightAfterAChangeIsTheRecordsAsTheyAre) {
   enum TRead { kReadRecords, kReadFocused, kReadCache };
   const struct {
     const char* name;
-    bool bound, sorted, grouped;
-  } cases[] = {{"unbound", false, false, false},
-               {"unbound, sorted by the city", false, true, false},
-               {"unbound, grouped by the country", false, false, true},
-               {"bound, First and Delete", true, false, false},
-               {"bound, sorted by the city", true, true, false}};
+    bool bound, sorted, grouped, appends;
+  } cases[] = {{"unbound", false, false, false, false},
+               {"unbound, sorted by the city", false, true, false, false},
+               {"unbound, grouped by the country", false, false, true, false},
+               {"unbound, records appended", false, false, false, true},
+               {"bound, First and Delete", true, false, false, false},
+               {"bound, sorted by the city", true, true, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TShownGrid g(c.bound);
@@ -263,8 +265,10 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsOfTheRecordsRightAfterADeletionIsThe
     g.Show();
     if (!c.bound) dc->SetFocusedRowIndex(dc->RowCount() - 1);
     Pump();
-    // Rows made before the deletions: the first rows' records.
-    for (Integer r = 0; r < 5; ++r) ASSERT_NE(v->TableViewData()->RecordAtRowIndex(r), nullptr);
+    // Rows made before the deletions: the first rows' records. The view data is kept, as a
+    // caller may keep it, across the deletions.
+    TcxCustomGridTableViewData* data = v->TableViewData();
+    for (Integer r = 0; r < 5; ++r) ASSERT_NE(data->RecordAtRowIndex(r), nullptr);
     auto* controller = static_cast<TcxGridTableController*>(v->Controller());
     const Integer before = g.Layouts();
     g.Click([&] {
@@ -273,13 +277,19 @@ TEST_F(DeferredLayoutTest, WhatAHandlerReadsOfTheRecordsRightAfterADeletionIsThe
         if (c.bound) {
           g.ds.First();
           g.ds.Delete();
+        } else if (c.appends) {
+          dc->SetValue(dc->AppendRecord(), 2, kRecords + i);
         } else {
           dc->DeleteRecord((i * 7) % dc->GetRecordCount());
         }
         switch (TRead(i % 3)) {
           case kReadRecords: {
-            TcxCustomGridTableViewData* data = v->TableViewData();
+            // The last row first, by the controller's count: the record read stays whole when
+            // the count is read next.
+            TcxCustomGridRecord* last = data->FetchRecord(dc->RowCount() - 1);
             ASSERT_EQ(data->CountRecords(), dc->RowCount());
+            EXPECT_EQ(last->RecordIndex(), dc->RowInfoAt(dc->RowCount() - 1).RecordIndex);
+            EXPECT_EQ(data->RecordAtRowIndex(dc->RowCount() - 1), last);
             for (Integer r = 0; r < dc->RowCount(); ++r) {
               TcxCustomGridRecord* record = data->RecordAtRowIndex(r);
               ASSERT_NE(record, nullptr) << "row " << r;
