@@ -1183,15 +1183,21 @@ TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
     EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drDataSetMoveUntold), k.Told ? 0u : 1u);
     EXPECT_EQ(heard, k.Heard);
     EXPECT_EQ(c.Column(0), ids);
-    if (!k.Last) EXPECT_EQ(c.FocusedRowIndex(), row);
-    if (c.FocusedRecordIndex() >= 0) EXPECT_EQ(c.FocusedText(0), std::to_string(p.Id()));
+    if (!k.Last) {
+      EXPECT_EQ(c.FocusedRowIndex(), row);
+    }
+    if (c.FocusedRecordIndex() >= 0) {
+      EXPECT_EQ(c.FocusedText(0), std::to_string(p.Id()));
+    }
     // The deletion after it is told once, and the rows are the data set's.
     c.Log.clear();
     p.ds.Delete();
     EXPECT_EQ(c.Log.size(), 1u);
     std::vector<String> left = ids;
     left.erase(std::remove(left.begin(), left.end(), String(k.Last ? "8" : "1")), left.end());
-    if (std::string(k.Name) != "grouped") EXPECT_EQ(c.Column(0), left);
+    if (std::string(k.Name) != "grouped") {
+      EXPECT_EQ(c.Column(0), left);
+    }
     EXPECT_EQ(c.GetRecordCount(), 7);
   }
 }
