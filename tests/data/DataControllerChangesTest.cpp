@@ -802,7 +802,9 @@ TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
     run(c, true, got);
     run(whole, false, want);
     EXPECT_EQ(got, want);
-    if (sum) EXPECT_EQ(got.back().find(",)"), std::string::npos) << got.back();
+    if (sum) {
+      EXPECT_EQ(got.back().find(",)"), std::string::npos) << got.back();
+    }
   }
 }
 
