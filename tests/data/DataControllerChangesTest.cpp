@@ -758,6 +758,56 @@ TEST(ChangesAppliedAtOnce, InnerGroupsOfACollapsedGroupComeBackAsTheWholeRunLeav
   }
 }
 
+// Deletions taken in place, one by one (records of a group that keeps others, and the last of an
+// inner group), leave every group where the whole run puts it: its level, first and last
+// positions and expansion; with a group sum, its values; and the sum's item taken away after
+// them, no group keeps a value.
+TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 12; ++r) rows.push_back({r % 2, r % 3, r});
+  auto groupsText = [](TLoggingController& c) {
+    const TcxDataGroups& groups = c.Info()->DataGroups();
+    std::string s;
+    for (int g = 0; g < groups.Count(); ++g) {
+      const TcxDataGroupInfo& gi = groups.Items(g);
+      s += std::to_string(gi.Level) + (gi.Expanded ? "+" : "-") + std::to_string(gi.FirstPos) + ".." +
+           std::to_string(gi.LastPos) + "(";
+      for (std::size_t i = 0; i < gi.SummaryValues.size(); ++i) s += std::string(VarToStr(gi.SummaryValues[i])) + ",";
+      s += ") ";
+    }
+    return s;
+  };
+  for (bool sum : {false, true}) {
+    SCOPED_TRACE(sum ? "a group sum" : "no summary");
+    auto run = [&](TLoggingController& c, bool incremental, std::vector<std::string>& texts) {
+      TcxDataControllerTestAccess::SetIncrementalChanges(c, incremental);
+      for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
+      if (sum) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+      c.Fill(rows);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.Groups()->ChangeItemGroupIndex(1, 1);
+      c.Groups()->FullExpand();
+      // The records made 3 (group 1, 0), 0 (0, 0), 6 (0, 0 left empty), 5 (1, 2) and 4 (0, 1).
+      for (int r : {3, 0, 4, 3, 2}) {
+        c.DeleteRecord(r);
+        texts.push_back(groupsText(c));
+      }
+      if (sum) {
+        c.Summary()->DefaultGroupSummaryItems()->Delete(0);
+        texts.push_back(groupsText(c));
+      }
+    };
+    TLoggingController c, whole;
+    std::vector<std::string> got, want;
+    run(c, true, got);
+    run(whole, false, want);
+    EXPECT_EQ(got, want);
+    if (sum) {
+      EXPECT_EQ(got.back().find(",)"), std::string::npos) << got.back();
+    }
+  }
+}
+
 // A summary change adds the records shown up in their order; a whole run after a record change
 // adds them up in index order, which a float total tells apart (1e16 + 1 is 1e16 in a double).
 // A record the filter hides, deleted in place, leaves the footer as the whole run gives it.
