@@ -2066,8 +2066,13 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
       pendingDeletes_.push_back(record);
     } else {
       ++listBuild_;
-      for (auto& r : Records())
-        if (r >= record) r += delta;
+      // Over every record at each insertion: eight at a step without a branch, which the
+      // compiler makes vector instructions of.
+      TcxRecordIndexList& list = Records();
+      std::size_t i = 0;
+      for (; i + 8 <= list.size(); i += 8)
+        for (std::size_t j = i; j < i + 8; ++j) list[j] += list[j] >= record ? delta : 0;
+      for (; i < list.size(); ++i) list[i] += list[i] >= record ? delta : 0;
     }
   }
   // The live list keeps its order; an unsorted one places the inserted record at its index.
