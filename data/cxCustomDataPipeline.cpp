@@ -2587,6 +2587,14 @@ int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
 
 void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   if (states == expandingInfos_.SaveStates() && states != 0) return;
+  // Ungrouped, with nothing saved and no row selected (each deletion's run in a plain view):
+  // the states name no group and no row, what the lines below come to without their passes.
+  if (expandingInfos_.IsEmpty() && groupingFields_.Count() == 0 && groups_.LevelCount() == 0 && !IsGrouped() &&
+      selection_->Count() == 0) {
+    expandingInfos_.SetSaveStates(states);
+    if (states != 0 && controller_->GetRecordCount() != 0) expandingInfos_.SetGroupsToken(groupsToken_);
+    return;
+  }
   // Saved by value before the records were read anew: the groups, cut from the records before,
   // would name other records now (a group whose first record was deleted would be saved under
   // the value of the record that took its index).
@@ -2663,7 +2671,7 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
   // A live selection holds records of the list, each at its row (see TcxDataSelection::GoLive):
   // what the lines below would do leaves it as it is.
   const bool live = selection_->IsLive() && levels == 0 && !IsGrouped();
-  if (!live) {
+  if (!live && selection_->Count() != 0) {
     // In one pass: a selection of every row holds as many groups as there are.
     std::vector<bool> drop(std::size_t(selection_->Count()), false);
     bool dropped = false;
