@@ -1022,6 +1022,7 @@ TcxValueDef::TcxValueDef(TcxValueDefs* owner, TcxValueTypeClass valueType) : own
   // Only the two standard text types: their holders are plain texts converted by VarToStr.
   if (valueType_ == TcxStringValueType::Class() || valueType_ == TcxWideStringValueType::Class())
     pool_ = MakeOwned<TcxTextPool>();
+  releasesArea_ = pool_ != nullptr || valueType_->ReleasesData();
 }
 
 TcxValueDef::~TcxValueDef() {
@@ -1167,7 +1168,7 @@ int TcxValueDef::CompareWithNullFlags(bool null1, bool null2, const void* p1, co
 
 void TcxValueDef::ReleaseRecordValue(Byte* b) const {
   if (b == nullptr || bufferSize_ == 0) return;
-  if (b[offset_] != 0) ReleaseArea(DataArea(b));
+  if (b[offset_] != 0 && releasesArea_) ReleaseArea(DataArea(b));
   if (laidText_) valueType_->FreeTextBuffer(TextSlot(b));
 }
 
@@ -1446,7 +1447,8 @@ void TcxDataStorage::FreeBuffer(Byte*& slot, TcxValueDefs* defs) {
   slot = nullptr;
   // The columns read as one array (a column list with gaps open would find each slot anew).
   TcxValueDef* const* d = defs->items_.data();
-  for (std::size_t i = 0, n = defs->items_.size(); i < n; ++i) d[i]->ReleaseRecordValue(b);
+  for (std::size_t i = 0, n = defs->items_.size(); i < n; ++i)
+    if (d[i]->HoldsReleasable()) d[i]->ReleaseRecordValue(b);
   ArenaOf(defs).Release(b);
 }
 

@@ -166,6 +166,9 @@ class TcxValueType {
 
   virtual int CompareBuffers(const void* p1, const void* p2) const;
   virtual void ReleaseData(void* p) const {}
+  // Whether ReleaseData frees anything: a type whose values live whole in their data area says
+  // no, and a record's removal passes its column by. Yes unless a type says otherwise.
+  virtual bool ReleasesData() const { return true; }
   // Disposes the text holder a display-text slot refers to and clears the slot.
   virtual void FreeTextBuffer(void* textSlot) const;
   virtual int DataSize() const { return 0; }
@@ -241,6 +244,7 @@ class TcxWideStringValueType : public TcxStringValueType {
 
 class TcxSmallintValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxSmallintValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 2; }
   void DataToVariant(const void* p, Variant& v) const override;
   void ReadPayload(void* p, TStream& stream) const override;
@@ -252,6 +256,7 @@ class TcxSmallintValueType : public TcxValueType {
 
 class TcxIntegerValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxIntegerValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 4; }
   void DataToVariant(const void* p, Variant& v) const override;
   void ReadPayload(void* p, TStream& stream) const override;
@@ -263,6 +268,7 @@ class TcxIntegerValueType : public TcxValueType {
 
 class TcxWordValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxWordValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 2; }
   void DataToVariant(const void* p, Variant& v) const override;
   void ReadPayload(void* p, TStream& stream) const override;
@@ -274,6 +280,7 @@ class TcxWordValueType : public TcxValueType {
 
 class TcxBooleanValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxBooleanValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 1; }
   void DataToVariant(const void* p, Variant& v) const override;
   void GetDisplayText(const void* p, String& s) const override;
@@ -286,6 +293,7 @@ class TcxBooleanValueType : public TcxValueType {
 
 class TcxFloatValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxFloatValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 8; }
   void DataToVariant(const void* p, Variant& v) const override;
   void ReadPayload(void* p, TStream& stream) const override;
@@ -297,6 +305,7 @@ class TcxFloatValueType : public TcxValueType {
 
 class TcxCurrencyValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxCurrencyValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 8; }
   void DataToVariant(const void* p, Variant& v) const override;
   void ReadPayload(void* p, TStream& stream) const override;
@@ -308,6 +317,7 @@ class TcxCurrencyValueType : public TcxValueType {
 
 class TcxDateTimeValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxDateTimeValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 8; }
   void DataToVariant(const void* p, Variant& v) const override;
   void GetDisplayText(const void* p, String& s) const override;
@@ -320,6 +330,7 @@ class TcxDateTimeValueType : public TcxValueType {
 
 class TcxLargeIntValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxLargeIntValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return 8; }
   void DataToVariant(const void* p, Variant& v) const override;
   void ReadPayload(void* p, TStream& stream) const override;
@@ -333,6 +344,7 @@ class TcxLargeIntValueType : public TcxValueType {
 // keeps every digit, and comparison works on the digits.
 class TcxFMTBcdValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxFMTBcdValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return int(sizeof(TBcd)); }
   void DataToVariant(const void* p, Variant& v) const override;
   void GetDisplayText(const void* p, String& s) const override;
@@ -346,6 +358,7 @@ class TcxFMTBcdValueType : public TcxValueType {
 // Time stamps cross as dates.
 class TcxSQLTimeStampValueType : public TcxValueType {
   CX_VALUE_TYPE(TcxSQLTimeStampValueType, TcxValueType)
+  bool ReleasesData() const override { return false; }
   int DataSize() const override { return int(sizeof(TSQLTimeStamp)); }
   void DataToVariant(const void* p, Variant& v) const override;
   void VariantToData(void* p, const Variant& v) const override;
@@ -370,6 +383,7 @@ class TcxVariantValueType : public TcxValueType {
 class TcxObjectValueType : public TcxIntegerValueType {
   CX_VALUE_TYPE(TcxObjectValueType, TcxIntegerValueType)
   void ReleaseData(void* p) const override;
+  bool ReleasesData() const override { return true; }
   int DataSize() const override { return int(sizeof(void*)); }
   void DataToVariant(const void* p, Variant& v) const override;
   void ReadPayload(void* p, TStream& stream) const override {}
@@ -515,8 +529,11 @@ class TcxValueDef : public TObject {
   // (its destructor runs): the texts of a pooled column are not released one by one, as they go
   // with its pool.
   void ReleaseRemovedValue(Byte* b) const;
+  // Whether a record's value of this column holds anything to release (ReleaseRecordValue).
+  bool HoldsReleasable() const { return bufferSize_ != 0 && (releasesArea_ || laidText_); }
   void NoteChange() const;
   TOwnedPtr<TcxTextPool> pool_;
+  bool releasesArea_ = true;  // a pooled text or a value type that releases its data
   int bufferSize_ = 0;
   int dataSize_ = 0;
   bool inRecord_ = true;
