@@ -860,7 +860,9 @@ class TcxDataExpandingInfos {
   }
   int FieldCount() const { return int(fields_.size()); }
   // Nothing saved (as Clear leaves it).
-  bool IsEmpty() const { return fields_.empty() && items_.empty() && saveStates_ == 0 && !readOutside_; }
+  bool IsEmpty() const {
+    return fields_.empty() && items_.empty() && saveStates_ == 0 && groupsToken_ == 0 && !readOutside_;
+  }
   TcxCustomDataField* Fields(int i) const { return fields_.at(std::size_t(i)); }
   int Count() const { return int(items_.size()); }
   const TcxDataExpandingInfo& Items(int i) const { return items_.at(std::size_t(i)); }

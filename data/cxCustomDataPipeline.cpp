@@ -2587,10 +2587,9 @@ int TcxDataExpandingInfos::IndexOfField(const TcxCustomDataField* field) const {
 
 void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   if (states == expandingInfos_.SaveStates() && states != 0) return;
-  // Ungrouped, with nothing saved and no row selected (each deletion's run in a plain view):
-  // the states name no group and no row, what the lines below come to without their passes.
-  if (expandingInfos_.IsEmpty() && groupingFields_.Count() == 0 && groups_.LevelCount() == 0 && !IsGrouped() &&
-      selection_->Count() == 0) {
+  // Ungrouped, with nothing saved (each deletion's run in a plain view): the states name no
+  // group, what the lines below come to without their passes.
+  if (expandingInfos_.IsEmpty() && groupingFields_.Count() == 0 && groups_.LevelCount() == 0 && !IsGrouped()) {
     expandingInfos_.SetSaveStates(states);
     if (states != 0 && controller_->GetRecordCount() != 0) expandingInfos_.SetGroupsToken(groupsToken_);
     return;

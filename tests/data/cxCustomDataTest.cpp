@@ -1430,6 +1430,20 @@ TEST(DataControllerSelection, RangesAnchorsAndSingleSelection) {
   EXPECT_EQ(c.CountSelectedRows(), 5);
 }
 
+// The run of a change to the records checks the anchor even where nothing else of the selection
+// is left to restore (an ungrouped view, no row selected): one on no selected row goes.
+TEST(DataControllerSelection, ARecordDeletedWithNoRowSelectedDropsTheAnchor) {
+  TLoggingController c;
+  FillSales(c);
+  c.SetMultiSelect(true);
+  c.ClearSelection();
+  c.SetSelectionAnchor(2);
+  ASSERT_TRUE(c.IsSelectionAnchorAssigned());
+  ASSERT_EQ(c.CountSelectedRows(), 0);
+  c.DeleteRecord(4);
+  EXPECT_FALSE(c.IsSelectionAnchorAssigned());
+}
+
 TEST(DataControllerSelection, RegroupingKeepsGroupRowsAndDropsHiddenRecords) {
   TLoggingController c;
   FillSales(c);
