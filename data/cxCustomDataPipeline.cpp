@@ -690,6 +690,12 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues)
     if (rows_[std::size_t(held)] > 0 && items_[std::size_t(held)].Expanded) AddRows(held, -1);
     return;
   }
+  // A record the list did not hold (filtered out), every group keeping its expansion: no group
+  // and no row changes, only the values go unless kept.
+  if (pos < 0 && keepExpanded && rows_.size() == items_.size() && !HidesExpandedGroup()) {
+    if (!keepValues) ClearSummaryValues();
+    return;
+  }
   // Otherwise as a build would cut them: each position after it one lower, a group left empty
   // gone, the expansion as saved and found again.
   std::size_t emptied = 0;
