@@ -1329,8 +1329,10 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   bool onSelection = options_.Contains(soSelectedRecords) ||
                      (options_.Contains(soMultipleSelectedRecords) && controller_->CountSelectedRows() > 1);
   if (items->OnSummary || onSelection || groups.Count() == 0) return false;
-  for (int l = 0; l < groups.LevelCount(); ++l)
-    if (GroupSummaryItemsOfLevel(l) != items) return false;
+  // Without a summary group every grouping level's items are the summary's own.
+  if ((groups_ && groups_->Count() != 0) || groups.LevelCount() > controller_->Groups()->GroupingLevelCount())
+    for (int l = 0; l < groups.LevelCount(); ++l)
+      if (GroupSummaryItemsOfLevel(l) != items) return false;
   uint64_t build = info->GroupsBuild();
   // No item: every group's values are none, and no record is read (a view grouped with no group
   // summary, whose records deleted one by one made a table of every record's group each).
