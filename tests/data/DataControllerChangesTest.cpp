@@ -758,6 +758,43 @@ TEST(ChangesAppliedAtOnce, InnerGroupsOfACollapsedGroupComeBackAsTheWholeRunLeav
   }
 }
 
+// A row selected by the owner while a grouped deletion's run tells it the grouping changes (no
+// row selected before, every group expanded) is kept or dropped as the whole run does: a group
+// row's entry goes, a data row's stays on its record.
+TEST(ChangesAppliedAtOnce, ARowSelectedWhileAGroupedDeletionRunsIsKeptAsTheWholeRunKeepsIt) {
+  struct TSelectingController : TLoggingController {
+    int selectRow = -1;
+    void UpdateControl(TcxUpdateControlInfo* info) override {
+      TLoggingController::UpdateControl(info);
+      if (selectRow >= 0 && dynamic_cast<TcxGroupingChangingInfo*>(info))
+        ChangeRowSelection(std::exchange(selectRow, -1), true);
+    }
+  };
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 8; ++r) rows.push_back({r % 2, r});
+  for (int row : {0, 2}) {
+    SCOPED_TRACE(row == 0 ? "a group row" : "a data row");
+    auto run = [&](TSelectingController& c, bool incremental) {
+      TcxDataControllerTestAccess::SetIncrementalChanges(c, incremental);
+      c.SetMultiSelect(true);
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.Fill(rows);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.Groups()->FullExpand();
+      c.selectRow = row;
+      c.DeleteRecord(5);
+      std::string s;
+      for (int r = 0; r < c.RowCount(); ++r) s += c.IsRowSelected(r) ? "x" : ".";
+      return s;
+    };
+    TSelectingController c, whole;
+    const std::string selected = run(c, true);
+    EXPECT_EQ(selected, run(whole, false));
+    EXPECT_EQ(selected.find('x') != std::string::npos, row != 0) << selected;
+  }
+}
+
 // Deletions taken in place, one by one (records of a group that keeps others, and the last of an
 // inner group), leave every group where the whole run puts it: its level, first and last
 // positions and expansion; with a group sum, its values; and the sum's item taken away after
