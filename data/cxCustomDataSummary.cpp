@@ -1616,13 +1616,23 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
   const int n = items->Count();
   std::vector<Variant>& v = k->Results;
   std::vector<int>& c = k->ResultCounts;
-  v.resize(std::size_t(n));
-  c.resize(std::size_t(n));
   // The groups kept their values: only the deleted record's are written again.
   const bool touchedOnly = std::exchange(groupValuesKept_, false);
   const std::size_t count = touchedOnly ? k->Touched.size() : gcount;
   for (std::size_t at = 0; at < count; ++at) {
     const std::size_t g = touchedOnly ? std::size_t(k->Touched[at]) : at;
+    // A group holding a value an item has each written where it is.
+    TcxGroupSummaryValues& held = groups.Items(int(g)).SummaryValues;
+    if (held.size() == std::size_t(n)) {
+      for (int i = 0; i < n; ++i) {
+        const int ti = k->TypedOf[std::size_t(i)];
+        held[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
+        FinalizeValue(items->Items(i), held[std::size_t(i)], ti != -1 ? k->Typed[std::size_t(ti)].Counts[g] : 0);
+      }
+      continue;
+    }
+    v.resize(std::size_t(n));
+    c.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
       const int ti = k->TypedOf[std::size_t(i)];
       v[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
