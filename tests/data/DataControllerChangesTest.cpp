@@ -814,12 +814,14 @@ TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
     }
     return s;
   };
-  for (bool sum : {false, true}) {
-    SCOPED_TRACE(sum ? "a group sum" : "no summary");
+  // 0: no summary; 1: a group sum; 2: beside it an item over no column, which shows nothing.
+  for (int items : {0, 1, 2}) {
+    SCOPED_TRACE(items == 0 ? "no summary" : items == 1 ? "a group sum" : "a group sum and an item over no column");
     auto run = [&](TLoggingController& c, bool incremental, std::vector<std::string>& texts) {
       TcxDataControllerTestAccess::SetIncrementalChanges(c, incremental);
       for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
-      if (sum) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+      if (items > 0) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+      if (items > 1) c.Summary()->DefaultGroupSummaryItems()->AddLinked(nullptr, spGroup, "", skSum);
       c.Fill(rows);
       c.Groups()->ChangeItemGroupIndex(0, 0);
       c.Groups()->ChangeItemGroupIndex(1, 1);
@@ -829,7 +831,7 @@ TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
         c.DeleteRecord(r);
         texts.push_back(groupsText(c));
       }
-      if (sum) {
+      if (items == 1) {
         c.Summary()->DefaultGroupSummaryItems()->Delete(0);
         texts.push_back(groupsText(c));
       }
@@ -839,7 +841,7 @@ TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
     run(c, true, got);
     run(whole, false, want);
     EXPECT_EQ(got, want);
-    if (sum) {
+    if (items == 1) {
       EXPECT_EQ(got.back().find(",)"), std::string::npos) << got.back();
     }
   }
