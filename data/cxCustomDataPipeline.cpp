@@ -690,6 +690,12 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues)
     if (rows_[std::size_t(held)] > 0 && items_[std::size_t(held)].Expanded) AddRows(held, -1);
     return;
   }
+  // A record the list did not hold (filtered out), every group keeping its expansion: no group
+  // and no row changes, only the values go unless kept.
+  if (pos < 0 && keepExpanded && rows_.size() == items_.size() && !HidesExpandedGroup()) {
+    if (!keepValues) ClearSummaryValues();
+    return;
+  }
   // Otherwise as a build would cut them: each position after it one lower, a group left empty
   // gone, the expansion as saved and found again.
   std::size_t emptied = 0;
@@ -2660,6 +2666,10 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
   if (IsGrouped() && GroupsAlwaysExpanded()) groups_.SetAllExpanded(true);
   Byte states = expandingInfos_.SaveStates();
   if (states == 0) return;
+  // The groups kept their expansion through a deletion in place: with no group saved to find
+  // again, no selection entry and no anchor, the lines below change nothing.
+  if (keepExpansion_ && expandingInfos_.Count() == 0 && selection_->Count() == 0 && selection_->AnchorRowIndex() == -1)
+    return;
   bool same = expandingInfos_.FieldCount() == groups_.LevelCount();
   for (int i = 0; same && i < groups_.LevelCount(); ++i) same = expandingInfos_.Fields(i) == groups_.FieldAt(i);
   if (!same) {

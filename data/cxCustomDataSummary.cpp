@@ -401,9 +401,6 @@ struct TcxDataSummary::TKeptGroups {
   // After a take-out: the deleted record's groups that stay (their index once the emptied ones
   // went: the same, as they come before those), innermost first.
   std::vector<int> Touched;
-  // The room of a group's results while they are finalized, kept from one deletion to the next.
-  std::vector<Variant> Results;
-  std::vector<int> ResultCounts;
 
   static bool IsIntegerSum(const TTypedSummary& t) {
     return (t.Kind == skSum || t.Kind == skAverage) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64);
@@ -1329,8 +1326,10 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   bool onSelection = options_.Contains(soSelectedRecords) ||
                      (options_.Contains(soMultipleSelectedRecords) && controller_->CountSelectedRows() > 1);
   if (items->OnSummary || onSelection || groups.Count() == 0) return false;
-  for (int l = 0; l < groups.LevelCount(); ++l)
-    if (GroupSummaryItemsOfLevel(l) != items) return false;
+  // Without a summary group every grouping level's items are the summary's own.
+  if ((groups_ && groups_->Count() != 0) || groups.LevelCount() > controller_->Groups()->GroupingLevelCount())
+    for (int l = 0; l < groups.LevelCount(); ++l)
+      if (GroupSummaryItemsOfLevel(l) != items) return false;
   uint64_t build = info->GroupsBuild();
   // No item: every group's values are none, and no record is read (a view grouped with no group
   // summary, whose records deleted one by one made a table of every record's group each).
@@ -1612,22 +1611,20 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
   }
   k->Again.clear();
   const int n = items->Count();
-  std::vector<Variant>& v = k->Results;
-  std::vector<int>& c = k->ResultCounts;
-  v.resize(std::size_t(n));
-  c.resize(std::size_t(n));
   // The groups kept their values: only the deleted record's are written again.
   const bool touchedOnly = std::exchange(groupValuesKept_, false);
   const std::size_t count = touchedOnly ? k->Touched.size() : gcount;
   for (std::size_t at = 0; at < count; ++at) {
     const std::size_t g = touchedOnly ? std::size_t(k->Touched[at]) : at;
+    // Each item's value written where the group holds it (a group whose values went takes room
+    // for them first).
+    TcxGroupSummaryValues& held = groups.Items(int(g)).SummaryValues;
+    if (held.size() != std::size_t(n)) held = std::vector<Variant>(std::size_t(n));
     for (int i = 0; i < n; ++i) {
       const int ti = k->TypedOf[std::size_t(i)];
-      v[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
-      c[std::size_t(i)] = ti != -1 ? k->Typed[std::size_t(ti)].Counts[g] : 0;
+      held[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
+      FinalizeValue(items->Items(i), held[std::size_t(i)], ti != -1 ? k->Typed[std::size_t(ti)].Counts[g] : 0);
     }
-    FinalizeValues(items, v, c);
-    groups.Items(int(g)).SummaryValues = v;
   }
   k->Build = info->GroupsBuild();
   // The same items and option: the values now merged from these groups and stored values.

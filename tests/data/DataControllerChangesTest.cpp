@@ -758,6 +758,43 @@ TEST(ChangesAppliedAtOnce, InnerGroupsOfACollapsedGroupComeBackAsTheWholeRunLeav
   }
 }
 
+// A row selected by the owner while a grouped deletion's run tells it the grouping changes (no
+// row selected before, every group expanded) is kept or dropped as the whole run does: a group
+// row's entry goes, a data row's stays on its record.
+TEST(ChangesAppliedAtOnce, ARowSelectedWhileAGroupedDeletionRunsIsKeptAsTheWholeRunKeepsIt) {
+  struct TSelectingController : TLoggingController {
+    int selectRow = -1;
+    void UpdateControl(TcxUpdateControlInfo* info) override {
+      TLoggingController::UpdateControl(info);
+      if (selectRow >= 0 && dynamic_cast<TcxGroupingChangingInfo*>(info))
+        ChangeRowSelection(std::exchange(selectRow, -1), true);
+    }
+  };
+  std::vector<std::vector<Variant>> rows;
+  for (int r = 0; r < 8; ++r) rows.push_back({r % 2, r});
+  for (int row : {0, 2}) {
+    SCOPED_TRACE(row == 0 ? "a group row" : "a data row");
+    auto run = [&](TSelectingController& c, bool incremental) {
+      TcxDataControllerTestAccess::SetIncrementalChanges(c, incremental);
+      c.SetMultiSelect(true);
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.AddTypedItem(TcxIntegerValueType::Class());
+      c.Fill(rows);
+      c.Groups()->ChangeItemGroupIndex(0, 0);
+      c.Groups()->FullExpand();
+      c.selectRow = row;
+      c.DeleteRecord(5);
+      std::string s;
+      for (int r = 0; r < c.RowCount(); ++r) s += c.IsRowSelected(r) ? "x" : ".";
+      return s;
+    };
+    TSelectingController c, whole;
+    const std::string selected = run(c, true);
+    EXPECT_EQ(selected, run(whole, false));
+    EXPECT_EQ(selected.find('x') != std::string::npos, row != 0) << selected;
+  }
+}
+
 // Deletions taken in place, one by one (records of a group that keeps others, and the last of an
 // inner group), leave every group where the whole run puts it: its level, first and last
 // positions and expansion; with a group sum, its values; and the sum's item taken away after
@@ -777,12 +814,14 @@ TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
     }
     return s;
   };
-  for (bool sum : {false, true}) {
-    SCOPED_TRACE(sum ? "a group sum" : "no summary");
+  // 0: no summary; 1: a group sum; 2: beside it an item over no column, which shows nothing.
+  for (int items : {0, 1, 2}) {
+    SCOPED_TRACE(items == 0 ? "no summary" : items == 1 ? "a group sum" : "a group sum and an item over no column");
     auto run = [&](TLoggingController& c, bool incremental, std::vector<std::string>& texts) {
       TcxDataControllerTestAccess::SetIncrementalChanges(c, incremental);
       for (int i = 0; i < 3; ++i) c.AddTypedItem(TcxIntegerValueType::Class());
-      if (sum) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+      if (items > 0) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+      if (items > 1) c.Summary()->DefaultGroupSummaryItems()->AddLinked(nullptr, spGroup, "", skSum);
       c.Fill(rows);
       c.Groups()->ChangeItemGroupIndex(0, 0);
       c.Groups()->ChangeItemGroupIndex(1, 1);
@@ -792,7 +831,7 @@ TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
         c.DeleteRecord(r);
         texts.push_back(groupsText(c));
       }
-      if (sum) {
+      if (items == 1) {
         c.Summary()->DefaultGroupSummaryItems()->Delete(0);
         texts.push_back(groupsText(c));
       }
@@ -802,7 +841,7 @@ TEST(ChangesAppliedAtOnce, GroupsAfterDeletionsInPlaceAreTheWholeRunsGroups) {
     run(c, true, got);
     run(whole, false, want);
     EXPECT_EQ(got, want);
-    if (sum) {
+    if (items == 1) {
       EXPECT_EQ(got.back().find(",)"), std::string::npos) << got.back();
     }
   }

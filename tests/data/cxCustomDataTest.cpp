@@ -2775,20 +2775,29 @@ TEST(DataControllerSummary, ItemsAndGroupLinksLinkThroughTheirCommonBase) {
 }
 
 TEST(DataControllerSummary, SummaryGroupsServeTheLevelsOfTheirLinksAndAssignCopies) {
+  // The summary group linked to the inner level (the outer one: its region) serves that level, the
+  // other level uses the default items.
+  for (int linked : {0, 1}) {
+    TLoggingController g;
+    FillSales(g);
+    g.Summary()->DefaultGroupSummaryItems()->AddLinked(g.ItemObject(2), spGroup, "", skCount);
+    TcxDataSummaryGroup* group = g.Summary()->AddSummaryGroup();
+    group->SummaryItems()->AddLinked(g.ItemObject(2), spGroup, "", skMax);
+    group->AddLink(g.ItemObject(linked));
+    GroupSalesByRegionAndName(g);
+    g.Groups()->FullExpand();
+    ASSERT_EQ(g.RowTexts(1)[1], "g:dan+");
+    EXPECT_EQ(g.Summary()->GroupSummaryText(0), linked == 0 ? "(MAX=3.00)" : "(COUNT=1)") << "east, linked " << linked;
+    EXPECT_EQ(g.Summary()->GroupSummaryText(1), linked == 1 ? "(MAX=3.00)" : "(COUNT=1)") << "dan, linked " << linked;
+  }
   TLoggingController c;
   FillSales(c);
   c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skCount);
   TcxDataSummaryGroup* byName = c.Summary()->AddSummaryGroup();
   byName->SummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skMax);
   byName->AddLink(c.ItemObject(1));
-  c.BeginUpdate();
-  c.Groups()->ChangeItemGroupIndex(0, 0);
-  c.Groups()->ChangeItemGroupIndex(1, 1);
-  c.EndUpdate();
+  GroupSalesByRegionAndName(c);
   c.Groups()->FullExpand();
-  ASSERT_EQ(c.RowTexts(1)[1], "g:dan+");
-  EXPECT_EQ(c.Summary()->GroupSummaryText(0), "(COUNT=1)") << "level 0 uses the default items";
-  EXPECT_EQ(c.Summary()->GroupSummaryText(1), "(MAX=3.00)") << "level 1 is linked to the group";
   TcxDataSummaryGroup* other = c.Summary()->AddSummaryGroup();
   other->AddLink(c.ItemObject(1));
   EXPECT_FALSE(byName->IsLinked(c.ItemObject(1))) << "the group linked last keeps the link";
