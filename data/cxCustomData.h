@@ -527,6 +527,7 @@ class TcxDataSelection : public TSubObject<TObject> {
     entries_.clear();
     ForgetDeletions();
     liveSelected_.Clear();
+    liveAll_ = false;
     liveList_ = liveStorage_ = nullptr;
   }
   virtual void DeleteEntry(int position);
@@ -565,13 +566,15 @@ class TcxDataSelection : public TSubObject<TObject> {
     if (OnChanged) OnChanged();
   }
   int Count() const {
-    if (IsLive()) return int(liveSelected_.size());
+    if (IsLive()) return int(liveAll_ ? liveList_->size() : liveSelected_.size());
     SettleDeletions();
     return int(entries_.size());
   }
   // Whether no entry is held, before the deletions that wait are applied (which only drop
   // entries): true means Count() is 0.
-  bool HoldsNoEntries() const { return IsLive() ? liveSelected_.empty() : entries_.empty(); }
+  bool HoldsNoEntries() const {
+    return IsLive() ? (liveAll_ ? liveList_->empty() : liveSelected_.empty()) : entries_.empty();
+  }
   TcxDataSelectionEntry& Entries(int i) {
     SettleDeletions();
     return entries_.at(std::size_t(i));
@@ -607,8 +610,10 @@ class TcxDataSelection : public TSubObject<TObject> {
   // the list's order, and `storage`, in the storage's order), and a record deleted in place takes
   // its own number out and nothing else (LiveRecordDeleted). Count, IsRowSelected,
   // IsRecordSelected and RowOf answer from there; any other read or change makes the entries
-  // again first, and the whole list with them (SettleLiveList). False, changing nothing, when an
-  // entry is not the record at its row of the list or the rows are not in order.
+  // again first, and the whole list with them (SettleLiveList). A selection of every row of the
+  // list holds no numbers: it stays every row of the list (liveAll_), and a deletion costs it
+  // nothing. False, changing nothing, when an entry is not the record at its row of the list or
+  // the rows are not in order.
   bool GoLive(const TRankedList& list, const TRankedList& storage);
   bool IsLive() const { return liveList_ != nullptr; }
   // The entries from the live numbers, as the whole run would have left them; the live lists are
@@ -643,6 +648,9 @@ class TcxDataSelection : public TSubObject<TObject> {
   const TRankedList* liveList_ = nullptr;
   const TRankedList* liveStorage_ = nullptr;
   TRankedList liveSelected_;
+  bool liveAll_ = false;
+  // Whether the entries are every row of `list`, each its record of `storage` (see GoLive).
+  bool EntriesAreEveryRow(const TRankedList& list, const TRankedList& storage) const;
 };
 
 // The summary values of a group, one per summary item of its level. The first is held in
