@@ -527,6 +527,7 @@ class TcxDataSelection : public TSubObject<TObject> {
     entries_.clear();
     ForgetDeletions();
     liveSelected_.Clear();
+    liveAll_ = false;
     liveList_ = liveStorage_ = nullptr;
   }
   virtual void DeleteEntry(int position);
@@ -565,13 +566,15 @@ class TcxDataSelection : public TSubObject<TObject> {
     if (OnChanged) OnChanged();
   }
   int Count() const {
-    if (IsLive()) return int(liveSelected_.size());
+    if (IsLive()) return int(liveAll_ ? liveList_->size() : liveSelected_.size());
     SettleDeletions();
     return int(entries_.size());
   }
   // Whether no entry is held, before the deletions that wait are applied (which only drop
   // entries): true means Count() is 0.
-  bool HoldsNoEntries() const { return IsLive() ? liveSelected_.empty() : entries_.empty(); }
+  bool HoldsNoEntries() const {
+    return IsLive() ? (liveAll_ ? liveList_->empty() : liveSelected_.empty()) : entries_.empty();
+  }
   TcxDataSelectionEntry& Entries(int i) {
     SettleDeletions();
     return entries_.at(std::size_t(i));
@@ -607,8 +610,10 @@ class TcxDataSelection : public TSubObject<TObject> {
   // the list's order, and `storage`, in the storage's order), and a record deleted in place takes
   // its own number out and nothing else (LiveRecordDeleted). Count, IsRowSelected,
   // IsRecordSelected and RowOf answer from there; any other read or change makes the entries
-  // again first, and the whole list with them (SettleLiveList). False, changing nothing, when an
-  // entry is not the record at its row of the list or the rows are not in order.
+  // again first, and the whole list with them (SettleLiveList). A selection of every row of the
+  // list holds no numbers: it stays every row of the list (liveAll_), and a deletion costs it
+  // nothing. False, changing nothing, when an entry is not the record at its row of the list or
+  // the rows are not in order.
   bool GoLive(const TRankedList& list, const TRankedList& storage);
   bool IsLive() const { return liveList_ != nullptr; }
   // The entries from the live numbers, as the whole run would have left them; the live lists are
@@ -643,6 +648,9 @@ class TcxDataSelection : public TSubObject<TObject> {
   const TRankedList* liveList_ = nullptr;
   const TRankedList* liveStorage_ = nullptr;
   TRankedList liveSelected_;
+  bool liveAll_ = false;
+  // Whether the entries are every row of `list`, each its record of `storage` (see GoLive).
+  bool EntriesAreEveryRow(const TRankedList& list, const TRankedList& storage) const;
 };
 
 // The summary values of a group, one per summary item of its level. The first is held in
@@ -1966,11 +1974,28 @@ class TcxDataSummary : public TPersistent {
     int Wide = 0;
     int Ints = 0;
     int Nulls = 0;
+    bool operator==(const TKeptFooterItem&) const = default;
   };
   // Takes a value of the item's field into the kept values (`in`) or out of them; false where
   // they cannot (a value other than Null or an integer, an extreme that leaves while other
   // integers stay).
   static bool TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in);
+  // A value as the kept values take it: a Null, an integer (not a Boolean) or another value.
+  struct TKeptRead {
+    enum TWhat : Byte { kNull, kInteger, kOther };
+    TWhat What = kNull;
+    Int64 X = 0;
+    TVarType Type = varNull;
+  };
+  // The same for a value read as KeptReadOf reads it (or ReadKept, off a record buffer).
+  static TKeptRead KeptReadOf(const Variant& v);
+  static bool TakeKeptValue(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v, bool nullIgnore, bool in);
+  TcxValueDef* IntegerColumnOf(TcxCustomDataField* field) const;
+  static TKeptRead ReadKept(const TcxValueDef* def, const Byte* b);
+  // A Min's or Max's extreme `v` of `field` leaves while other integers stay: the extreme of the
+  // list as it is now (the record gone) is read instead, and the value's part taken out; false
+  // (nothing changed) where that cannot be (another kind or value, a value no integer).
+  bool TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v, TcxCustomDataField* field);
   static bool TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d);
   // `list`: the record list read (the controller's when null). `runs`: the integer running values
   // (defined with AccumulateRange) of a caller that adds several ranges into the same values and
@@ -1998,19 +2023,28 @@ class TcxDataSummary : public TPersistent {
   bool keptNullIgnore_ = false;
   // A record changed in place since the last calculation: the list is not in index order.
   bool footerInPlace_ = false;
-  std::vector<Variant> leaving_;
+  std::vector<TKeptRead> leaving_;
   // The footer items' fields and each item's among them, and the fields' values, as a change in
   // place notes them (their room kept from one change to the next).
   std::vector<TcxCustomDataField*> noteFields_;
   std::vector<int> noteSource_;
-  std::vector<Variant> noteRead_;
+  std::vector<TKeptRead> noteRead_;
   // noteFields_ and noteSource_ were taken with the kept values, at itemsChanges_ then: the
   // changes in place after it read them as they are.
   bool noteSourcesKept_ = false;
   unsigned noteItemsChanges_ = 0;
   // The values and counts the footer is made of from the kept values (their room kept).
   TcxDataSummaryValues keptValues_;
-  TcxDataSummaryCountValues keptCounts_;
+  // The kind and kept values each element of the footer's array was made from by the kept values,
+  // while the array holds them (cleared by a whole calculation): an element whose kept values did
+  // not move is not made again.
+  struct TFooterWrittenFrom {
+    TcxSummaryKind Kind = skNone;
+    TKeptFooterItem Kept;  // ResultOfKept
+    bool operator==(const TFooterWrittenFrom&) const = default;
+  };
+  static TKeptFooterItem ResultOfKept(TcxSummaryKind kind, const TKeptFooterItem& e);
+  std::vector<TFooterWrittenFrom> footerWrittenFrom_;
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;

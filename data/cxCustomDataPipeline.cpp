@@ -266,20 +266,23 @@ void TcxDataSelection::SortByRow() {
 }
 
 bool TcxDataSelection::IsRecordSelected(int recordIndex) const {
-  if (IsLive())
-    return recordIndex >= 0 && std::size_t(recordIndex) < liveStorage_->size() &&
-           liveSelected_.Holds((*liveStorage_)[std::size_t(recordIndex)]);
+  if (IsLive()) {
+    if (recordIndex < 0 || std::size_t(recordIndex) >= liveStorage_->size()) return false;
+    const int number = (*liveStorage_)[std::size_t(recordIndex)];
+    return liveAll_ ? liveList_->Holds(number) : liveSelected_.Holds(number);
+  }
   return FindRecordEntry(recordIndex) != -1;
 }
 
 bool TcxDataSelection::IsRowSelected(int row) const {
-  if (IsLive()) return row >= 0 && std::size_t(row) < liveList_->size() && liveSelected_.Holds((*liveList_)[std::size_t(row)]);
+  if (IsLive())
+    return row >= 0 && std::size_t(row) < liveList_->size() && (liveAll_ || liveSelected_.Holds((*liveList_)[std::size_t(row)]));
   int p;
   return FindRow(row, p);
 }
 
 int TcxDataSelection::RowOf(int i) const {
-  if (IsLive()) return int(liveList_->PlaceOf(liveSelected_[std::size_t(i)]));
+  if (IsLive()) return liveAll_ ? i : int(liveList_->PlaceOf(liveSelected_[std::size_t(i)]));
   return Entries(i).RowIndex;
 }
 
@@ -287,6 +290,14 @@ bool TcxDataSelection::GoLive(const TRankedList& list, const TRankedList& storag
   SettleDeletions();
   // A subclass may keep companions beside the entries by position.
   if (entries_.empty() || !DeletionsMayWait() || typeid(*this) != typeid(TcxDataSelection)) return false;
+  if (entries_.size() == list.size()) {
+    if (!EntriesAreEveryRow(list, storage)) return false;
+    liveAll_ = true;
+    entries_.clear();
+    liveList_ = &list;
+    liveStorage_ = &storage;
+    return true;
+  }
   std::vector<int> numbers(entries_.size());
   int before = -1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -304,8 +315,41 @@ bool TcxDataSelection::GoLive(const TRankedList& list, const TRankedList& storag
   return true;
 }
 
+bool TcxDataSelection::EntriesAreEveryRow(const TRankedList& list, const TRankedList& storage) const {
+  // Each number's record, and the numbers in the list's order: a step each entry.
+  std::vector<int> recordOf(storage.Span(), -1);
+  int r = 0;
+  storage.ForEach([&](int number) { recordOf[std::size_t(number)] = r++; });
+  std::size_t row = 0;
+  bool every = true;
+  list.ForEach([&](int number) {
+    const TcxDataSelectionEntry& e = entries_[row];
+    every = every && e.Level == 0 && e.RowIndex == int(row) && std::size_t(number) < recordOf.size() &&
+            recordOf[std::size_t(number)] == e.RecordIndex;
+    ++row;
+  });
+  return every && row == entries_.size();
+}
+
 void TcxDataSelection::Settle() {
   if (!IsLive()) return;
+  if (liveAll_) {
+    // Every row of the list, each its record.
+    std::vector<int> recordOf(liveStorage_->Span(), -1);
+    int r = 0;
+    liveStorage_->ForEach([&](int number) { recordOf[std::size_t(number)] = r++; });
+    entries_.clear();
+    entries_.reserve(liveList_->size());
+    int row = 0;
+    liveList_->ForEach([&](int number) {
+      // A record held in the list after it left is no longer selected.
+      if (recordOf[std::size_t(number)] != -1) entries_.push_back({0, recordOf[std::size_t(number)], row});
+      ++row;
+    });
+    liveAll_ = false;
+    liveList_ = liveStorage_ = nullptr;
+    return;
+  }
   entries_.resize(liveSelected_.size());
   std::size_t i = 0;
   liveSelected_.ForEach([&](int number) {
@@ -316,7 +360,16 @@ void TcxDataSelection::Settle() {
 }
 
 void TcxDataSelection::LiveRecordDeleted(int number, int row) {
-  if (!IsLive() || !liveSelected_.Holds(number)) return;
+  if (!IsLive()) return;
+  if (liveAll_) {
+    // Every row selected: the record was so while the list held it, and the rows left are.
+    if (row < 0) return;
+    if (row == anchorRowIndex_) ClearAnchor();
+    if (liveList_->empty()) Settle();
+    Changed();
+    return;
+  }
+  if (!liveSelected_.Holds(number)) return;
   if (row == anchorRowIndex_) ClearAnchor();
   liveSelected_.TakeOut(number);
   if (liveSelected_.empty()) Settle();

@@ -1082,9 +1082,21 @@ void TcxDataSummary::AccumulateRange(TcxDataSummaryItems* items, int from, int t
   if (!runsIn) FlushRuns(runs, values);
 }
 
+TcxDataSummary::TKeptRead TcxDataSummary::KeptReadOf(const Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return {};
+  const TVarType t = v.VarType();
+  if (!IsIntegralVarType(t) || t == varBoolean) return {TKeptRead::kOther, 0, t};
+  return {TKeptRead::kInteger, v.AsInt64(), t};
+}
+
 bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in) {
+  return TakeKeptValue(e, kind, KeptReadOf(v), nullIgnore, in);
+}
+
+inline bool TcxDataSummary::TakeKeptValue(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v, bool nullIgnore,
+                                          bool in) {
   const int d = in ? 1 : -1;
-  const bool null = v.IsNull() || v.IsEmpty();
+  const bool null = v.What == TKeptRead::kNull;
   if (kind == skCount) {
     if (!(nullIgnore && null)) e.Count += d;
     return true;
@@ -1095,10 +1107,84 @@ bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Var
     if (!nullIgnore) e.Count += d;
     return true;
   }
-  const TVarType t = v.VarType();
-  if (!IsIntegralVarType(t) || t == varBoolean || (!in && e.Ints == 0)) return false;
-  if (!TakeKeptInteger(e, kind, v.AsInt64(), t, d)) return false;
+  if (v.What != TKeptRead::kInteger || (!in && e.Ints == 0)) return false;
+  if (!TakeKeptInteger(e, kind, v.X, v.Type, d)) return false;
   e.Count += d;
+  return true;
+}
+
+// What of the kept values the footer's element is made from (below): the count of a Count or an
+// Average, whether integers or Nulls were taken, the integers' total or extreme and whether a 64-bit
+// one took part.
+TcxDataSummary::TKeptFooterItem TcxDataSummary::ResultOfKept(TcxSummaryKind kind, const TKeptFooterItem& e) {
+  TKeptFooterItem r;
+  if (kind == skCount || kind == skAverage) r.Count = e.Count;
+  if (kind == skCount) return r;
+  r.Ints = e.Ints > 0;
+  r.Acc = e.Ints > 0 ? e.Acc : 0;
+  r.Wide = e.Wide > 0;
+  r.Nulls = e.Nulls > 0;
+  return r;
+}
+
+// The column an item's field is stored in, when its values can be read off the record buffers
+// as integers (an Integer or a LargeInt column of the controller's own storage); null otherwise.
+TcxValueDef* TcxDataSummary::IntegerColumnOf(TcxCustomDataField* field) const {
+  TcxDataStorage* storage = controller_->Storage();
+  if (field == nullptr || storage->IsBorrowed()) return nullptr;
+  TcxValueDef* def = controller_->InPlaceValueDef(field);
+  if (def == nullptr || def->BufferSize() == 0) return nullptr;
+  const TRunTag tag = ColumnTag(def->ValueType());
+  return tag == TRunTag::Int32 || tag == TRunTag::Int64 ? def : nullptr;
+}
+
+// A record's value of an integer column (IntegerColumnOf), as ReadRunOf reads it.
+TcxDataSummary::TKeptRead TcxDataSummary::ReadKept(const TcxValueDef* def, const Byte* b) {
+  const int offset = def->Offset();
+  if (b == nullptr || b[offset] == 0) return {};
+  if (ColumnTag(def->ValueType()) == TRunTag::Int64)
+    return {TKeptRead::kInteger, Int64(ReadRun<TRunTag::Int64>(b + offset + 1).I), varInt64};
+  return {TKeptRead::kInteger, Int64(ReadRun<TRunTag::Int32>(b + offset + 1).I), varInteger};
+}
+
+bool TcxDataSummary::TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v,
+                                    TcxCustomDataField* field) {
+  if ((kind != skMin && kind != skMax) || field == nullptr || v.What != TKeptRead::kInteger || e.Ints < 2 ||
+      __int128(v.X) != e.Acc)
+    return false;
+  // The list holds the records that stay (and an edited record with its new value, which its
+  // arrival takes in again: an extreme taken twice is the same extreme).
+  TcxRecordIndexList live;
+  const bool isLive = controller_->Info()->CopyLiveList(live);
+  const TcxRecordIndexList& list = isLive ? live : controller_->Info()->RecordList();
+  TcxDataStorage* storage = controller_->Storage();
+  bool any = false;
+  __int128 extreme = 0;
+  auto take = [&](Int64 x) {
+    if (!any || (kind == skMin ? x < extreme : x > extreme)) extreme = x;
+    any = true;
+  };
+  if (const TcxValueDef* column = IntegerColumnOf(field)) {
+    for (int r : list) {
+      const TKeptRead read = ReadKept(column, storage->BufferOf(r));
+      if (read.What == TKeptRead::kInteger) take(read.X);
+    }
+  } else {
+    TcxValueDef* def = field->ValueDef();
+    if (def == nullptr) return false;
+    for (int r : list) {
+      const Variant value = storage->RecordValue(r, def);
+      if (value.IsNull() || value.IsEmpty()) continue;
+      const TVarType vt = value.VarType();
+      if (!IsIntegralVarType(vt) || vt == varBoolean) return false;
+      take(value.AsInt64());
+    }
+  }
+  if (!any) return false;
+  e.Acc = extreme;
+  --e.Ints;
+  if (v.Type == varInt64) --e.Wide;
+  --e.Count;
   return true;
 }
 
@@ -1122,20 +1208,31 @@ void TcxDataSummary::TakeKeptOfList() {
   TcxRecordIndexList live;
   const bool isLive = controller_->Info()->CopyLiveList(live);
   const TcxRecordIndexList& list = isLive ? live : controller_->Info()->RecordList();
-  std::vector<Variant> read(fields.size());
-  // Values of the controller's own storage are read from it directly (as AccumulateRange does).
+  // Values of the controller's own storage are read from it directly (as AccumulateRange does),
+  // those of an integer column off the record buffers.
   const bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
   std::vector<TcxValueDef*> defs(fields.size(), nullptr);
-  for (std::size_t f = 0; f < fields.size(); ++f) defs[f] = direct ? fields[f]->ValueDef() : nullptr;
+  std::vector<const TcxValueDef*> columns(fields.size(), nullptr);
+  std::vector<TKeptRead> read(fields.size());
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    defs[f] = direct ? fields[f]->ValueDef() : nullptr;
+    columns[f] = direct ? IntegerColumnOf(fields[f]) : nullptr;
+  }
+  std::vector<TcxSummaryKind> kinds(std::size_t(n), skNone);
+  for (int i = 0; i < n; ++i) kinds[std::size_t(i)] = items->Items(i)->Kind();
   TcxDataStorage* storage = controller_->Storage();
   for (int r : list) {
-    for (std::size_t f = 0; f < fields.size(); ++f)
-      read[f] = defs[f] ? storage->RecordValue(r, defs[f]) : controller_->GetValueByField(r, fields[f]);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      if (columns[f])
+        read[f] = ReadKept(columns[f], storage->BufferOf(r));
+      else
+        read[f] = KeptReadOf(defs[f] ? storage->RecordValue(r, defs[f]) : controller_->GetValueByField(r, fields[f]));
+    }
     bool any = false;
     for (int i = 0; i < n; ++i) {
       TKeptFooterItem& e = keptFooter_[std::size_t(i)];
       if (e.Exact)
-        e.Exact = TakeKept(e, items->Items(i)->Kind(), read[std::size_t(source[std::size_t(i)])], keptNullIgnore_, true);
+        e.Exact = TakeKeptValue(e, kinds[std::size_t(i)], read[std::size_t(source[std::size_t(i)])], keptNullIgnore_, true);
       any = any || e.Exact;
     }
     // Values no item keeps (floats, texts): the footer is a whole calculation's at each change.
@@ -1155,18 +1252,27 @@ void TcxDataSummary::NoteLeaving(int record) {
   if (keptFooter_.empty()) TakeKeptOfList();
   if (!noteSourcesKept_ || noteItemsChanges_ != itemsChanges_) SourceFieldsInto(items, noteFields_, noteSource_);
   // Each field read once, however many items read it.
+  // Kept values are of the controller's own storage (no provider or grid mode): read from it directly.
   noteRead_.resize(noteFields_.size());
-  for (std::size_t f = 0; f < noteFields_.size(); ++f) noteRead_[f] = controller_->GetValueByField(record, noteFields_[f]);
+  TcxDataStorage* storage = controller_->Storage();
+  for (std::size_t f = 0; f < noteFields_.size(); ++f) {
+    if (const TcxValueDef* column = IntegerColumnOf(noteFields_[f])) {
+      noteRead_[f] = ReadKept(column, storage->BufferOf(record));
+      continue;
+    }
+    TcxValueDef* def = noteFields_[f]->ValueDef();
+    noteRead_[f] = def ? KeptReadOf(storage->RecordValue(record, def)) : TKeptRead();
+  }
   leaving_.resize(noteSource_.size());
   for (std::size_t i = 0; i < noteSource_.size(); ++i)
-    leaving_[i] = noteSource_[i] == -1 ? Null() : noteRead_[std::size_t(noteSource_[i])];
+    leaving_[i] = noteSource_[i] == -1 ? TKeptRead() : noteRead_[std::size_t(noteSource_[i])];
 }
 
 void TcxDataSummary::NoteArriving() {
   leaving_.clear();
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
   if (keptFooter_.empty()) TakeKeptOfList();
-  leaving_.assign(std::size_t(FooterSummaryItems()->Count()), Null());
+  leaving_.assign(std::size_t(FooterSummaryItems()->Count()), TKeptRead());
 }
 
 void TcxDataSummary::TakeOutLeaving(bool inList) {
@@ -1180,7 +1286,13 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
   if (inList)
     for (std::size_t i = 0; i < leaving_.size(); ++i) {
       TKeptFooterItem& e = keptFooter_[i];
-      if (!e.Exact || !TakeKept(e, items->Items(int(i))->Kind(), leaving_[i], keptNullIgnore_, false)) return;
+      if (!e.Exact) return;
+      const TcxSummaryKind kind = items->Items(int(i))->Kind();
+      if (TakeKeptValue(e, kind, leaving_[i], keptNullIgnore_, false)) continue;
+      // A minimum or maximum that leaves while other integers stay is found again among them, in
+      // one pass over the list for that item alone.
+      const int f = i < noteSource_.size() ? noteSource_[i] : -1;
+      if (f == -1 || !TakeOutExtreme(e, kind, leaving_[i], noteFields_[std::size_t(f)])) return;
     }
   leaving_.clear();
   footerTakenOut_ = true;
@@ -1222,6 +1334,7 @@ void TcxDataSummary::CalculateFooter() {
     footerInPlace_ = footerTakenOut_ = false;
     controller_->CountRoad(drFooterFromKept);
     if (!footerKeptAsIs_ && !footerValues_.IsNull()) footerValues_ = Null();
+    footerWrittenFrom_.clear();
     return;
   }
   const uint64_t build = controller_->Info()->ListBuild();
@@ -1242,32 +1355,36 @@ void TcxDataSummary::CalculateFooter() {
     controller_->CountRoad(drFooterFromKept);
     if (footerKeptAsIs_) return;
     const std::size_t n = keptFooter_.size();
+    // The footer's array written over where no one else holds it (a copy taken keeps its values):
+    // only the items whose kept values moved since they made its element.
+    // footerWrittenFrom_ holds n entries while the array is the one made here of n elements.
+    const bool overArray = n != 0 && footerWrittenFrom_.size() == n;
     keptValues_.resize(n);
-    keptCounts_.resize(n);
+    footerWrittenFrom_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const TKeptFooterItem& e = keptFooter_[i];
-      const TcxSummaryKind kind = items->Items(int(i))->Kind();
+      TcxDataSummaryItem* item = items->Items(int(i));
+      const TcxSummaryKind kind = item->Kind();
+      TFooterWrittenFrom& from = footerWrittenFrom_[i];
+      const TFooterWrittenFrom now{kind, ResultOfKept(kind, e)};
+      const bool same = overArray && from == now;
+      from = now;
+      if (same) continue;
       Variant& v = keptValues_[i];
       v.Clear();
       if (kind != skCount && e.Ints > 0)
         v = IntegerTotal(e.Acc, e.Wide > 0);
       else if ((kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore)
         v = Variant(Integer(0));  // as a Null first starts a total
-      keptCounts_[i] = e.Count;
+      FinalizeValue(item, v, e.Count);
+      if (overArray) footerValues_.PutElement(Integer(i), v);
     }
-    FinalizeValues(items, keptValues_, keptCounts_);
-    // The footer's array written over where no one else holds it (a copy taken keeps its values).
-    if (n != 0 && footerValues_.IsArray() && VarArrayDimCount(footerValues_) == 1 &&
-        VarArrayLowBound(footerValues_, 1) == 0 && VarArrayHighBound(footerValues_, 1) == Integer(n) - 1 &&
-        footerValues_.VarType() == (varArray | varVariant)) {
-      for (std::size_t i = 0; i < n; ++i) footerValues_.PutElement(Integer(i), keptValues_[i]);
-    } else {
-      footerValues_ = n == 0 ? Null() : VarArrayOf(keptValues_);
-    }
+    if (!overArray) footerValues_ = n == 0 ? Null() : VarArrayOf(keptValues_);
     return;
   }
   footerTakenOut_ = false;
   keptFooterBuild_ = 0;
+  footerWrittenFrom_.clear();
   controller_->CountRoad(drFooterCalculated);
   std::vector<Variant> values;
   std::vector<int> counts;

@@ -3,6 +3,7 @@
 // pipeline where it was taken in place shows here, though its result is the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -360,4 +361,25 @@ TEST(DataControllerRoads, ABoundFieldsPropertyThatChangesNoReadingBindsOnce) {
   }
   EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drDataSetFieldsBound), 1u);
   EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drRecordsLoaded), 0u);
+}
+
+// Every row selected in a filtered view whose list stays live across deletions: a record the
+// filter hides leaves telling no selection change, and the anchor's row leaving takes the anchor.
+TEST(DataControllerRoads, EveryRowSelectedFollowsDeletionsInPlace) {
+  TLoggingController c;
+  MakeView(c, TView::Filtered);
+  c.SelectAll();
+  for (int i = 0; i < 5; ++i) c.DeleteRecord(1);  // an episode long enough to go live
+  const int shown = c.RowCount();
+  ASSERT_EQ(c.CountSelectedRows(), shown);
+  c.Log.clear();
+  c.DeleteRecord(0);  // K 0: hidden
+  EXPECT_EQ(std::count(c.Log.begin(), c.Log.end(), String("Selection(0)")), 0);
+  EXPECT_EQ(c.CountSelectedRows(), shown);
+  const int anchor = c.RowIndexOfRecord(0);
+  c.SetSelectionAnchor(anchor);
+  ASSERT_EQ(c.GetSelectionAnchorRowIndex(), anchor);
+  c.DeleteRecord(0);
+  EXPECT_EQ(c.GetSelectionAnchorRowIndex(), -1);
+  EXPECT_EQ(c.CountSelectedRows(), shown - 1);
 }
