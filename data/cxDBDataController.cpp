@@ -373,6 +373,12 @@ const TSharedString& TcxDBDataController::ItemFieldName(int itemIndex) {
   return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->fieldName_;
 }
 
+TField* TcxDBDataController::ItemDataSetField(int itemIndex, const TSharedString*& fieldName) {
+  auto* f = static_cast<TcxDBDataField*>(FieldOfItem(itemIndex));
+  fieldName = &f->fieldName_;
+  return f->SourceField();
+}
+
 void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString& name) {
   auto* f = static_cast<TcxDBDataField*>(FieldOfItem(itemIndex));
   if (f->FieldName() != name) SetFieldName(f, name, false);
