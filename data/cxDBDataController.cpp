@@ -854,8 +854,10 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
     // deletion's run here (DataChanged) in a view that filters its records (the cursor's record
     // may be hidden, and nothing focused then), and in groups, where a record that starts its
     // group keeps the group's row focused, its expansion as it was, instead of the row the
-    // deleted one's shift gives.
-    p->refocusInPlace_ = FocusedRecordIndex() < 0 || Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering();
+    // deleted one's shift gives; and where the last record went (the cursor on the new last one,
+    // not on the record after the deleted one), whose focus the shift leaves nowhere.
+    p->refocusInPlace_ = FocusedRecordIndex() < 0 || Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering() ||
+                         ds->RecNo() - 1 != deleted;
     Finally refocused{[p] { p->refocusInPlace_ = false; }};
     DeleteRecord(deleted);
     if (IsFreed()) return;
