@@ -983,15 +983,22 @@ void TcxDBDataController::GetKeyFields(std::vector<TcxCustomDataField*>& list) {
     list.push_back(keyField_);
 }
 
-void TcxDBDataController::GetKeyDataSetFields(std::vector<TField*>& list) {
-  std::vector<TcxCustomDataField*> keys;
-  GetKeyFields(keys);
+namespace {
+// The data-set fields of the key fields `keys`; a key field without one raises.
+void KeyDataSetFieldsOf(const std::vector<TcxCustomDataField*>& keys, std::vector<TField*>& list) {
   list.clear();
   for (TcxCustomDataField* k : keys) {
     TField* f = static_cast<TcxDBDataField*>(k)->SourceField();
     if (f == nullptr) cxDataControllerError(cxSDataKeyFieldNotFound);
     list.push_back(f);
   }
+}
+}  // namespace
+
+void TcxDBDataController::GetKeyDataSetFields(std::vector<TField*>& list) {
+  std::vector<TcxCustomDataField*> keys;
+  GetKeyFields(keys);
+  KeyDataSetFieldsOf(keys, list);
 }
 
 Variant TcxDBDataController::DataSetKeyValues() {
@@ -1008,12 +1015,21 @@ Variant TcxDBDataController::GetRecordId(int recordIndex) {
 }
 
 int TcxDBDataController::FindRecordIndexByKey() {
-  std::vector<TField*> check;
-  GetKeyDataSetFields(check);
-  // The records as the data set has them, in its order: the cursor's record number names its
-  // record, without a pass over the records.
-  if (int r = DBProvider()->RecordOfCursor(); r >= 0 && VariantsCompareEqual(GetRecordId(r), GetFieldValues(check)))
-    return r;
+  // Asked at each move and deletion of a keyed view. The records as the data set has them, in its
+  // order: the cursor's record number names its record (one of the controller's), without a pass
+  // over the records. One key field is read alone, without a list of them.
+  const int r = DBProvider()->RecordOfCursor();
+  if (keyField_ != nullptr && keyField_->SubFieldCount() == 0) {
+    TField* f = keyField_->SourceField();
+    if (f == nullptr) cxDataControllerError(cxSDataKeyFieldNotFound);
+    if (r >= 0 && VariantsCompareEqual(GetValueByField(r, keyField_), f->Value())) return r;
+  } else {
+    std::vector<TcxCustomDataField*> keys;
+    GetKeyFields(keys);
+    std::vector<TField*> check;
+    KeyDataSetFieldsOf(keys, check);
+    if (r >= 0 && VariantsCompareEqual(GetKeyValues(r, keys), GetFieldValues(check))) return r;
+  }
   TcxDataControllerKeyLocateObject locate(this);
   GetKeyFields(locate.KeyFields);
   TcxValueDefDBReader reader;
