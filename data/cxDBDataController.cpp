@@ -845,7 +845,8 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
     p->applyingInPlace_ = true;
     Finally applied{[p] { p->applyingInPlace_ = false; }};
     // The deletion's run focuses the cursor's record, as numbered once the deleted one is gone.
-    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
+    const int cursor = ds->RecNo() - 1;
+    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = cursor;
     const int row = FocusedRowIndex();
     // A master's deletion keeps the other records' details (DetailsMayStay).
     detailsKeptInPlace_ = HasRelations() && RelationList()->RelationCount() != 0;
@@ -857,7 +858,7 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
     // deleted one's shift gives; and where the last record went (the cursor on the new last one,
     // not on the record after the deleted one), whose focus the shift leaves nowhere.
     p->refocusInPlace_ = FocusedRecordIndex() < 0 || Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering() ||
-                         ds->RecNo() - 1 != deleted;
+                         cursor != deleted;
     Finally refocused{[p] { p->refocusInPlace_ = false; }};
     DeleteRecord(deleted);
     if (IsFreed()) return;

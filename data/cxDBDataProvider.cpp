@@ -796,9 +796,10 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
     // and selected rows, a reload leaves otherwise than the deletion's shift.
     // A handler that ran before the record went (BeforeDelete, BeforeScroll) may have moved the
     // cursor, which the controller heard as a move before the deletion: read again.
-    const bool lastGone = deleted == count - 1 && ds->RecNo() == deleted && c->FocusedRecordIndex() == deleted &&
+    const int cursor = ds->RecNo() - 1;
+    const bool lastGone = deleted == count - 1 && cursor == deleted - 1 && c->FocusedRecordIndex() == deleted &&
                           c->Groups()->GroupingLevelCount() == 0 && !c->Filter()->IsFiltering();
-    if ((ds->RecNo() - 1 != deleted && !lastGone) || c->RowCount() <= 1 || c->Info()->Selection()->Count() != 0 ||
+    if ((cursor != deleted && !lastGone) || c->RowCount() <= 1 || c->Info()->Selection()->Count() != 0 ||
         ds->BeforeDelete || ds->BeforeScroll)
       return false;
   }
