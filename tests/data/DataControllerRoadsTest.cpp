@@ -373,6 +373,24 @@ TEST(DataControllerRoads, TheLastRecordDeletedIsTakenOutInPlaceWhereNothingGroup
   }
 }
 
+// A view keyed by two fields finds the cursor's record by both at each move and deletion: the
+// focus follows the cursor.
+TEST(DataControllerRoads, AViewKeyedByTwoFieldsFocusesTheCursorsRecordAtEachChange) {
+  TBound b{TBoundView::WithoutKeys};
+  b.C.SetKeyFieldNames("k;id");
+  b.Ds.First();
+  for (int i = 1; i <= 3; ++i) {
+    b.Ds.Next();
+    EXPECT_EQ(b.C.FocusedRecordIndex(), i) << "move " << i;
+  }
+  b.Ds.Delete();
+  EXPECT_EQ(b.Ds.RecNo(), 4);
+  EXPECT_EQ(b.C.FocusedRecordIndex(), 3);
+  const Variant id = b.C.GetValue(b.C.FocusedRecordIndex(), 1);
+  EXPECT_EQ(id.VarType(), varInteger);
+  EXPECT_EQ(id, Variant(4));
+}
+
 // A field's property that changes nothing of how the fields read (an alignment) binds them again
 // at the change it makes, once; the deletions after it bind nothing, as before it.
 TEST(DataControllerRoads, ABoundFieldsPropertyThatChangesNoReadingBindsOnce) {
