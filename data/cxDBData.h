@@ -751,6 +751,8 @@ class TcxDBDataController : public TcxCustomDataController {
   bool IsDataSetSequenced();
   TField* ItemDataSetField(int itemIndex);
   const TSharedString& ItemFieldName(int itemIndex);
+  // Both of the item's (a binding takes them at each data change), its field found once.
+  TField* ItemDataSetField(int itemIndex, const TSharedString*& fieldName);
   void ChangeItemFieldName(int itemIndex, const TSharedString& name);
   bool LocateByKeyValue(const Variant& key);
   int LocateByKey(const Variant& key);

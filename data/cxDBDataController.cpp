@@ -373,6 +373,12 @@ const TSharedString& TcxDBDataController::ItemFieldName(int itemIndex) {
   return static_cast<TcxDBDataField*>(FieldOfItem(itemIndex))->fieldName_;
 }
 
+TField* TcxDBDataController::ItemDataSetField(int itemIndex, const TSharedString*& fieldName) {
+  auto* f = static_cast<TcxDBDataField*>(FieldOfItem(itemIndex));
+  fieldName = &f->fieldName_;
+  return f->SourceField();
+}
+
 void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString& name) {
   auto* f = static_cast<TcxDBDataField*>(FieldOfItem(itemIndex));
   if (f->FieldName() != name) SetFieldName(f, name, false);
@@ -839,7 +845,8 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
     p->applyingInPlace_ = true;
     Finally applied{[p] { p->applyingInPlace_ = false; }};
     // The deletion's run focuses the cursor's record, as numbered once the deleted one is gone.
-    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = ds->RecNo() - 1;
+    const int cursor = ds->RecNo() - 1;
+    if (!p->IsKeyNavigation()) p->dataSetRecordIndex_ = cursor;
     const int row = FocusedRowIndex();
     // A master's deletion keeps the other records' details (DetailsMayStay).
     detailsKeptInPlace_ = HasRelations() && RelationList()->RelationCount() != 0;
@@ -848,8 +855,10 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
     // deletion's run here (DataChanged) in a view that filters its records (the cursor's record
     // may be hidden, and nothing focused then), and in groups, where a record that starts its
     // group keeps the group's row focused, its expansion as it was, instead of the row the
-    // deleted one's shift gives.
-    p->refocusInPlace_ = FocusedRecordIndex() < 0 || Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering();
+    // deleted one's shift gives; and where the last record went (the cursor on the new last one,
+    // not on the record after the deleted one), whose focus the shift leaves nowhere.
+    p->refocusInPlace_ = FocusedRecordIndex() < 0 || Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering() ||
+                         cursor != deleted;
     Finally refocused{[p] { p->refocusInPlace_ = false; }};
     DeleteRecord(deleted);
     if (IsFreed()) return;
@@ -975,15 +984,22 @@ void TcxDBDataController::GetKeyFields(std::vector<TcxCustomDataField*>& list) {
     list.push_back(keyField_);
 }
 
-void TcxDBDataController::GetKeyDataSetFields(std::vector<TField*>& list) {
-  std::vector<TcxCustomDataField*> keys;
-  GetKeyFields(keys);
+namespace {
+// The data-set fields of the key fields `keys`; a key field without one raises.
+void KeyDataSetFieldsOf(const std::vector<TcxCustomDataField*>& keys, std::vector<TField*>& list) {
   list.clear();
   for (TcxCustomDataField* k : keys) {
     TField* f = static_cast<TcxDBDataField*>(k)->SourceField();
     if (f == nullptr) cxDataControllerError(cxSDataKeyFieldNotFound);
     list.push_back(f);
   }
+}
+}  // namespace
+
+void TcxDBDataController::GetKeyDataSetFields(std::vector<TField*>& list) {
+  std::vector<TcxCustomDataField*> keys;
+  GetKeyFields(keys);
+  KeyDataSetFieldsOf(keys, list);
 }
 
 Variant TcxDBDataController::DataSetKeyValues() {
@@ -1000,12 +1016,21 @@ Variant TcxDBDataController::GetRecordId(int recordIndex) {
 }
 
 int TcxDBDataController::FindRecordIndexByKey() {
-  std::vector<TField*> check;
-  GetKeyDataSetFields(check);
-  // The records as the data set has them, in its order: the cursor's record number names its
-  // record, without a pass over the records.
-  if (int r = DBProvider()->RecordOfCursor(); r >= 0 && VariantsCompareEqual(GetRecordId(r), GetFieldValues(check)))
-    return r;
+  // Asked at each move and deletion of a keyed view. The records as the data set has them, in its
+  // order: the cursor's record number names its record (one of the controller's), without a pass
+  // over the records. One key field is read alone, without a list of them.
+  const int r = DBProvider()->RecordOfCursor();
+  if (keyField_ != nullptr && keyField_->SubFieldCount() == 0) {
+    TField* f = keyField_->SourceField();
+    if (f == nullptr) cxDataControllerError(cxSDataKeyFieldNotFound);
+    if (r >= 0 && VariantsCompareEqual(GetValueByField(r, keyField_), f->Value())) return r;
+  } else {
+    std::vector<TcxCustomDataField*> keys;
+    GetKeyFields(keys);
+    std::vector<TField*> check;
+    KeyDataSetFieldsOf(keys, check);
+    if (r >= 0 && VariantsCompareEqual(GetKeyValues(r, keys), GetFieldValues(check))) return r;
+  }
   TcxDataControllerKeyLocateObject locate(this);
   GetKeyFields(locate.KeyFields);
   TcxValueDefDBReader reader;

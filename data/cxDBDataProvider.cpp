@@ -789,13 +789,18 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
     if (ds->RecordsStamp() != readStamp_ + 1 || deleted < 0 || deleted >= count || ds->RecordCount() != count - 1)
       return false;
     // The deletion focuses the record that takes the focused one's index when that goes (hidden
-    // by the view's filter too), which is the cursor's only when the cursor is on the record
-    // after the deleted one: the last record deleted leaves it elsewhere. A view left with one
-    // row or none, and selected rows, a reload leaves otherwise than the deletion's shift.
+    // by the view's filter too), which is the cursor's when the cursor is on the record after
+    // the deleted one, or on the new last record when the focused last one went in a view that
+    // neither groups nor filters its records (the focus found again on the cursor's record then,
+    // as the reload finds it). A view left with one row or none,
+    // and selected rows, a reload leaves otherwise than the deletion's shift.
     // A handler that ran before the record went (BeforeDelete, BeforeScroll) may have moved the
     // cursor, which the controller heard as a move before the deletion: read again.
-    if (ds->RecNo() - 1 != deleted || c->RowCount() <= 1 || c->Info()->Selection()->Count() != 0 || ds->BeforeDelete ||
-        ds->BeforeScroll)
+    const int cursor = ds->RecNo() - 1;
+    const bool lastGone = deleted == count - 1 && cursor == deleted - 1 && c->FocusedRecordIndex() == deleted &&
+                          c->Groups()->GroupingLevelCount() == 0 && !c->Filter()->IsFiltering();
+    if ((cursor != deleted && !lastGone) || c->RowCount() <= 1 || c->Info()->Selection()->Count() != 0 ||
+        ds->BeforeDelete || ds->BeforeScroll)
       return false;
   }
   // The fields are bound again first, as for a reload: one that changed how it is read (a

@@ -727,6 +727,18 @@ bool TcxCustomGrid::QueuedLayoutChange(TcxCustomGridView* view) const {
   return false;
 }
 
+bool TcxCustomGrid::QueuedViewChange(TcxCustomGridView* view, TClass cls) const {
+  if (changes_.empty() || IsDestroying() || !(IsLocked() || changesDeferred_)) return false;
+  const std::size_t from = changes_.size() > kDuplicateLookBack ? changes_.size() - kDuplicateLookBack : 0;
+  for (std::size_t i = changes_.size(); i > from; --i) {
+    TcxCustomGridChange* c = changes_[i - 1];
+    if (c->ClassType() != cls || c->ChangeView() != view) continue;
+    auto* repaint = cls == TcxGridViewChange::StaticClass() ? static_cast<TcxGridViewChange*>(c) : nullptr;
+    if (repaint == nullptr || (repaint->UpdateRegion() == nullptr && repaint->UpdateBounds() == TRect())) return true;
+  }
+  return false;
+}
+
 void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
   Finally release{[change] { FreeChange(change); }};
   if (IsDestroying()) return;

@@ -254,6 +254,9 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   // the last changes queued (kDuplicateLookBack), where a new one would be dropped as its duplicate.
   bool QueuedSizeChange(TcxCustomGridView* view, bool updateGridViewOnly, bool keepMaster) const;
   bool QueuedLayoutChange(TcxCustomGridView* view) const;
+  // The same for a change of the view of exactly class `cls` that a change of its class and view
+  // duplicates (a full repaint: a TcxGridViewChange without bounds or region).
+  bool QueuedViewChange(TcxCustomGridView* view, TClass cls) const;
   // How many of the changes queued last a change asked for again is compared with: changes that
   // alternate (each record deleted asks for the view's size, each selection change for its
   // layout) keep one of each without a pass over the queue.

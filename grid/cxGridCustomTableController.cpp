@@ -436,9 +436,11 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
   TcxCustomGridTableView* view = TableView();
   if (FocusOnRecordFocusing && row >= 0) {
     TcxCustomGrid* grid = view->Control();
-    if (grid && (grid->IsLocked() || grid->ChangesDeferred()))
-      view->AddChange(new TcxGridFocusedRecordVisibleChange(view));
-    else
+    if (grid && (grid->IsLocked() || grid->ChangesDeferred())) {
+      // One waiting stands for this one (each move of the focus in a handler asks for it).
+      if (!grid->QueuedViewChange(view, TcxGridFocusedRecordVisibleChange::StaticClass()))
+        view->AddChange(new TcxGridFocusedRecordVisibleChange(view));
+    } else
       MakeFocusedRecordVisible();
   }
   view->AddChange(new TcxGridFocusedRecordChange(view, prevRow, row, newItemRowFocusingChanged));

@@ -1272,7 +1272,16 @@ template <class TBase>
 class TcxGridDataControllerOverrides : public TBase {
  public:
   using TBase::TBase;
-  TcxCustomGridTableView* GridView() const { return dynamic_cast<TcxCustomGridTableView*>(this->Owner()); }
+  // The owner as a table view, cast again only when the owner changes: each update bracket
+  // and each text asks for it.
+  TcxCustomGridTableView* GridView() const {
+    auto* owner = this->Owner();
+    if (owner != viewCastFrom_) {
+      viewCastFrom_ = owner;
+      view_ = dynamic_cast<TcxCustomGridTableView*>(owner);
+    }
+    return view_;
+  }
   int GetItemID(TObject* item) override {
     auto* i = dynamic_cast<TcxCustomGridTableItem*>(item);
     return i ? i->ID() : -1;
@@ -1352,6 +1361,11 @@ class TcxGridDataControllerOverrides : public TBase {
   void SetSummaryObject(TcxDataSummary* value) {
     if (value && value != this->Summary()) this->Summary()->Assign(value);
   }
+
+ private:
+  // The owner GridView last cast, and what it is as a table view.
+  mutable const void* viewCastFrom_ = nullptr;
+  mutable TcxCustomGridTableView* view_ = nullptr;
 };
 
 // ---- the data controller with records of its own ---------------------------------------

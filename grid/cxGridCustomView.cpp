@@ -770,7 +770,13 @@ bool TcxCustomGridView::QueueRepaint(const TRect& r) {
   return AddChange(new TcxGridViewChange(this, r));
 }
 
-bool TcxCustomGridView::QueueFullRepaint() { return AddChange(new TcxGridViewChange(this)); }
+bool TcxCustomGridView::QueueFullRepaint() {
+  // Asked at each focus change: the same repaint waiting stands for this one.
+  if (TcxCustomGrid* grid = Control();
+      grid && grid->QueuedViewChange(this, TcxGridViewChange::StaticClass()) && !RefusesChanges())
+    return true;
+  return AddChange(new TcxGridViewChange(this));
+}
 
 void TcxCustomGridView::RefreshLayout(bool full) {
   if (IsPattern()) {

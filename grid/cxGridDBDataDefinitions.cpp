@@ -71,9 +71,9 @@ void TcxGridItemDBDataBinding::Init() {
   if (dbProvider_ == 0) return;
   TcxDBDataController* dc = DBDataController();
   const Integer index = dc ? Item()->Index() : -1;
-  GridDBDefaultValuesProviderInitKnown(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr,
-                                       index >= 0 ? dc->ItemDataSetField(index) : nullptr,
-                                       index >= 0 ? dc->ItemFieldName(index) : TSharedString::Empty());
+  const TSharedString* name = &TSharedString::Empty();
+  TField* field = index >= 0 ? dc->ItemDataSetField(index, name) : nullptr;
+  GridDBDefaultValuesProviderInitKnown(DefaultValuesProvider(), dc ? dc->DataSource() : nullptr, field, *name);
 }
 
 TSharedString TcxGridItemDBDataBinding::GetDefaultCaption() const {

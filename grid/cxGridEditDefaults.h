@@ -24,7 +24,13 @@ class TcxGridDBDefaultValuesProvider : public TcxCustomDBEditDefaultValuesProvid
   explicit TcxGridDBDefaultValuesProvider(TPersistent* owner) : TcxCustomDBEditDefaultValuesProvider(owner) {}
   // The item's field name, shared with the data controller (it may be megabytes long).
   const String& FieldName() const { return fieldName_; }
-  void SetFieldName(const TSharedString& v) { fieldName_ = v; }
+  // Set at each data change of the view, mostly to the name it holds: the same shared text, or
+  // a short own text equal to it, is not copied again.
+  void SetFieldName(const TSharedString& v) {
+    if (fieldName_.c_str() == v.c_str() || (!v.IsShared() && !fieldName_.IsShared() && fieldName_.Get() == v.Get()))
+      return;
+    fieldName_ = v;
+  }
   // An item without a field name is unbound and may always change its value.
   bool DefaultCanModify() override {
     return fieldName_.empty() || TcxCustomDBEditDefaultValuesProvider::DefaultCanModify();

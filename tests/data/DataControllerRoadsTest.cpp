@@ -346,6 +346,52 @@ TEST(DataControllerRoads, EachDataSetChangeInEachBoundViewTakesItsRoad) {
   EXPECT_EQ(row, std::size(expected));
 }
 
+// The last record deleted with the cursor and the focus on it (the cursor goes to the new last
+// record, not to one after the deleted): taken out in place where the view neither groups nor
+// filters, the focus on the new last record; read again elsewhere.
+TEST(DataControllerRoads, TheLastRecordDeletedIsTakenOutInPlaceWhereNothingGroupsOrFilters) {
+  const std::pair<TBoundView, bool> cases[] = {{TBoundView::WithoutKeys, true},
+                                               {TBoundView::WithKeys, true},
+                                               {TBoundView::GridMode, false},
+                                               {TBoundView::Grouped, false},
+                                               {TBoundView::Filtered, false}};
+  for (const auto& [view, inPlace] : cases) {
+    SCOPED_TRACE(kBoundViewNames[int(view)]);
+    TBound b{view};
+    b.Ds.Last();
+    TcxDataControllerTestAccess::ResetRoads(b.C);
+    b.Ds.Delete();
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drDataSetChangeInPlace), inPlace ? 1u : 0u);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drRecordsLoaded), inPlace ? 0u : 1u);
+    EXPECT_EQ(b.Ds.RecNo(), 39);
+    if (view != TBoundView::GridMode) {
+      EXPECT_EQ(b.C.GetRecordCount(), 39);
+      EXPECT_EQ(b.C.FocusedRecordIndex(), 38);
+      const Variant id = b.C.GetValue(b.C.FocusedRecordIndex(), 1);
+      EXPECT_EQ(id.VarType(), varInteger);
+      EXPECT_EQ(id, Variant(38));
+    }
+  }
+}
+
+// A view keyed by two fields finds the cursor's record by both at each move and deletion: the
+// focus follows the cursor.
+TEST(DataControllerRoads, AViewKeyedByTwoFieldsFocusesTheCursorsRecordAtEachChange) {
+  TBound b{TBoundView::WithoutKeys};
+  b.C.SetKeyFieldNames("k;id");
+  b.Ds.First();
+  for (int i = 1; i <= 3; ++i) {
+    b.Ds.Next();
+    EXPECT_EQ(b.C.FocusedRecordIndex(), i) << "move " << i;
+  }
+  b.Ds.Delete();
+  EXPECT_EQ(b.Ds.RecNo(), 4);
+  EXPECT_EQ(b.C.FocusedRecordIndex(), 3);
+  const Variant id = b.C.GetValue(b.C.FocusedRecordIndex(), 1);
+  EXPECT_EQ(id.VarType(), varInteger);
+  EXPECT_EQ(id, Variant(4));
+}
+
 // A field's property that changes nothing of how the fields read (an alignment) binds them again
 // at the change it makes, once; the deletions after it bind nothing, as before it.
 TEST(DataControllerRoads, ABoundFieldsPropertyThatChangesNoReadingBindsOnce) {

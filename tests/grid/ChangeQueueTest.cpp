@@ -282,6 +282,45 @@ TEST_F(ChangeQueueTest, AViewAsksWhetherItsOwnLikeWaitsBeforeItMakesAChange) {
   EXPECT_TRUE(gRun.empty());
 }
 
+// The same for a change of exactly one class (a full repaint, asked at each focus change): a
+// repaint of a rectangle, one of another class or of another view is not its like.
+TEST_F(ChangeQueueTest, AViewAsksWhetherAChangeOfItsClassWaitsBeforeItMakesOne) {
+  struct TCase {
+    const char* what;
+    std::vector<std::string> queued;  // "F:A" a full repaint of A, "B:A" one of a rectangle of it, "L:A" a layout
+    char view;
+    TClass cls;
+    bool waits;
+  };
+  const TClass repaint = TcxGridViewChange::StaticClass(), layout = TcxGridLayoutChange::StaticClass();
+  std::vector<TCase> cases = {
+      {"its full repaint", {"R:C@1", "F:A", "R:C@2"}, 'A', repaint, true},
+      {"another view's full repaint", {"F:A"}, 'C', repaint, false},
+      {"its repaint of a rectangle", {"B:A"}, 'A', repaint, false},
+      {"a repaint of another class", {"R:A@10"}, 'A', repaint, false},
+      {"its layout change for a repaint", {"L:A"}, 'A', repaint, false},
+      {"its layout change", {"L:A"}, 'A', layout, true},
+  };
+  TCase far{"its full repaint further back than the look-back", {"F:A"}, 'A', repaint, false};
+  for (std::size_t i = 0; i < TcxCustomGrid::kDuplicateLookBack; ++i) far.queued.push_back("R:C@" + std::to_string(1 + i));
+  cases.push_back(far);
+  for (const TCase& c : cases) {
+    TcxCustomGridView* v = ViewOf(c.view);
+    grid_->BeginUpdate();
+    for (const std::string& q : c.queued) {
+      TcxCustomGridView* of = ViewOf(q[2]);
+      grid_->AddChange(q[0] == 'F'   ? new TcxGridViewChange(of)
+                       : q[0] == 'B' ? new TcxGridViewChange(of, TRect(0, 0, 10, 10))
+                       : q[0] == 'L' ? new TcxGridLayoutChange(of)
+                                     : Make(q));
+    }
+    EXPECT_EQ(grid_->QueuedViewChange(v, c.cls), c.waits) << c.what;
+    grid_->CancelUpdate();
+    EXPECT_FALSE(grid_->QueuedViewChange(v, c.cls)) << c.what << ", the queue cancelled";
+  }
+  EXPECT_TRUE(gRun.empty());
+}
+
 TEST_F(ChangeQueueTest, LockUnlockAndCancel) {
   // Unlocked: at once.
   grid_->AddChange(Make("L:A"));

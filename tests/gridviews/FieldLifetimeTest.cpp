@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "TableViewTestSupport.h"
+#include "grid/cxGridEditDefaults.h"
 #include "tests/support/RandomRun.h"
 
 using namespace korvan;
@@ -48,6 +49,33 @@ TEST_F(FieldLifetimeTest, ColumnsSharingAFieldLetItGoWhenTheDataSetCloses) {
     EXPECT_EQ(s.view->DataController()->GetValue(1, rebound), Variant("Rome"));
     EXPECT_EQ(s.view->DataController()->GetValue(1, other), Variant("Italy"));
   }
+}
+
+// The column's editor defaults (read-only, length, format) read the field the column is bound to,
+// as the data changes leave it: the data set's field and name, none while it is closed, the new
+// field once it opens again.
+TEST_F(FieldLifetimeTest, TheEditorDefaultsReadTheColumnsFieldOfTheMoment) {
+  TShownView s;
+  Pump();
+  const char* const names[] = {"Country", "City", "Amount"};
+  auto provider = [&](Integer c) {
+    return static_cast<TcxGridDBDefaultValuesProvider*>(s.Column(c)->DataBinding()->DefaultValuesProvider());
+  };
+  auto expectFields = [&](bool open) {
+    for (Integer c = 0; c < 3; ++c) {
+      SCOPED_TRACE(names[c]);
+      EXPECT_EQ(provider(c)->Field(), open ? s.ds.FieldByName(names[c]) : nullptr);
+      EXPECT_EQ(provider(c)->FieldName(), names[c]);
+      EXPECT_EQ(provider(c)->DataSource(), &s.source);
+    }
+  };
+  expectFields(true);
+  s.ds.Close();
+  Pump();
+  expectFields(false);
+  s.ds.Open();
+  Pump();
+  expectFields(true);
 }
 
 // A field's display label is the column's caption while the field exists; once the data set
