@@ -406,6 +406,11 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       {"a value leaves a total whose parts pass the top", {kMax, Int64(-5), Int64(3), Int64(1), Int64(-10)}, {1}},
       {"the one 64-bit value leaves", {Int64(5), 3, 4, 9}, {0, 1}},
       {"Nulls", {2, Null(), 7, Null()}, {1, 0, 1}},
+      // The last integer (a zero, the total's own value) leaves Nulls behind; then the Nulls go
+      // too, down to no record.
+      {"the last integer leaves Nulls", {0, Null(), Null()}, {0, 0, 0}, TcxIntegerValueType::Class()},
+      {"the smallest and largest, the last integer, leaves Nulls", {Null(), 4, Null(), 9}, {3, 1, 1, 0},
+       TcxIntegerValueType::Class()},
       {"floats", {1.5, 2, 3.25, 4}, {0, 1}},
       // A whole calculation adds the records left in index order, not in the order shown (1e16 + 1
       // is 1e16 in a double).
