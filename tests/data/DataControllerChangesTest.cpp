@@ -395,6 +395,7 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
     std::vector<int> Deleted;  // records deleted one by one, as numbered then
     // A column of this kind sorted by its values, descending (the records deleted in place).
     TcxValueTypeClass SortedType = nullptr;
+    bool Unsorted = false;  // the column of SortedType left unsorted
   };
   const TCase cases[] = {
       // The value deleted neither the smallest nor the largest (which make the footer a whole
@@ -411,6 +412,9 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       {"the last integer leaves Nulls", {0, Null(), Null()}, {0, 0, 0}, TcxIntegerValueType::Class()},
       {"the smallest and largest, the last integer, leaves Nulls", {Null(), 4, Null(), 9}, {3, 1, 1, 0},
        TcxIntegerValueType::Class()},
+      {"the last integer leaves Nulls, unsorted", {0, Null(), Null()}, {0, 0, 0}, TcxIntegerValueType::Class(), true},
+      {"the extremes leave one by one down to Nulls, unsorted", {Null(), 4, Null(), 9, 1, 6}, {3, 3, 3, 1, 1, 0},
+       TcxIntegerValueType::Class(), true},
       {"floats", {1.5, 2, 3.25, 4}, {0, 1}},
       // A whole calculation adds the records left in index order, not in the order shown (1e16 + 1
       // is 1e16 in a double).
@@ -423,7 +427,7 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       SCOPED_TRACE(std::string(t.Name) + (nullIgnore ? ", Nulls ignored" : ""));
       TLoggingController c;
       FillFooterOfEachKind(c, t.Values, nullIgnore, t.SortedType);
-      if (t.SortedType) c.ChangeItemSortOrder(0, soDescending);
+      if (t.SortedType && !t.Unsorted) c.ChangeItemSortOrder(0, soDescending);
       std::vector<Variant> left = t.Values;
       for (int d : t.Deleted) {
         c.DeleteRecord(d);
