@@ -274,6 +274,15 @@ struct TBound {
     Ds.FieldByName(field)->SetAsInteger(value);
     Ds.Post();
   }
+  // The cursor and the focused record after a change: the cursor's number, the focused record's
+  // index and its id, as an Integer.
+  void ExpectCursorAndFocus(int recNo, int focused, int id) {
+    EXPECT_EQ(Ds.RecNo(), recNo);
+    EXPECT_EQ(C.FocusedRecordIndex(), focused);
+    const Variant got = C.GetValue(C.FocusedRecordIndex(), 1);
+    EXPECT_EQ(got.VarType(), varInteger);
+    EXPECT_EQ(got, Variant(id));
+  }
 };
 
 }  // namespace
@@ -363,13 +372,11 @@ TEST(DataControllerRoads, TheLastRecordDeletedIsTakenOutInPlaceWhereNothingGroup
     b.Ds.Delete();
     EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drDataSetChangeInPlace), inPlace ? 1u : 0u);
     EXPECT_EQ(TcxDataControllerTestAccess::Road(b.C, drRecordsLoaded), inPlace ? 0u : 1u);
-    EXPECT_EQ(b.Ds.RecNo(), 39);
     if (view != TBoundView::GridMode) {
       EXPECT_EQ(b.C.GetRecordCount(), 39);
-      EXPECT_EQ(b.C.FocusedRecordIndex(), 38);
-      const Variant id = b.C.GetValue(b.C.FocusedRecordIndex(), 1);
-      EXPECT_EQ(id.VarType(), varInteger);
-      EXPECT_EQ(id, Variant(38));
+      b.ExpectCursorAndFocus(39, 38, 38);
+    } else {
+      EXPECT_EQ(b.Ds.RecNo(), 39);
     }
   }
 }
@@ -385,11 +392,7 @@ TEST(DataControllerRoads, AViewKeyedByTwoFieldsFocusesTheCursorsRecordAtEachChan
     EXPECT_EQ(b.C.FocusedRecordIndex(), i) << "move " << i;
   }
   b.Ds.Delete();
-  EXPECT_EQ(b.Ds.RecNo(), 4);
-  EXPECT_EQ(b.C.FocusedRecordIndex(), 3);
-  const Variant id = b.C.GetValue(b.C.FocusedRecordIndex(), 1);
-  EXPECT_EQ(id.VarType(), varInteger);
-  EXPECT_EQ(id, Variant(4));
+  b.ExpectCursorAndFocus(4, 3, 4);
 }
 
 // A field's property that changes nothing of how the fields read (an alignment) binds them again
