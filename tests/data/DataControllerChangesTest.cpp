@@ -413,6 +413,10 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       {"the smallest and largest, the last integer, leaves Nulls", {Null(), 4, Null(), 9}, {3, 1, 1, 0},
        TcxIntegerValueType::Class()},
       {"the last integer leaves Nulls, unsorted", {0, Null(), Null()}, {0, 0, 0}, TcxIntegerValueType::Class(), true},
+      // The same after a first deletion kept the footer: the second compares what the footer was
+      // made from with what it is made from now.
+      {"a zero, the last integer, leaves Nulls after a Null went", {Null(), 0, Null(), Null()}, {0, 0, 0},
+       TcxIntegerValueType::Class(), true},
       {"the extremes leave one by one down to Nulls, unsorted", {Null(), 4, Null(), 9, 1, 6}, {3, 3, 3, 1, 1, 0},
        TcxIntegerValueType::Class(), true},
       {"floats", {1.5, 2, 3.25, 4}, {0, 1}},
