@@ -315,11 +315,21 @@ bool TcxDataSelection::GoLive(const TRankedList& list, const TRankedList& storag
   return true;
 }
 
-bool TcxDataSelection::EntriesAreEveryRow(const TRankedList& list, const TRankedList& storage) const {
-  // Each number's record, and the numbers in the list's order: a step each entry.
+namespace {
+
+// Each live number's record index in the storage's order (-1: a number the storage no longer holds).
+std::vector<int> RecordOfNumbers(const TRankedList& storage) {
   std::vector<int> recordOf(storage.Span(), -1);
   int r = 0;
   storage.ForEach([&](int number) { recordOf[std::size_t(number)] = r++; });
+  return recordOf;
+}
+
+}  // namespace
+
+bool TcxDataSelection::EntriesAreEveryRow(const TRankedList& list, const TRankedList& storage) const {
+  // Each number's record, and the numbers in the list's order: a step each entry.
+  const std::vector<int> recordOf = RecordOfNumbers(storage);
   std::size_t row = 0;
   bool every = true;
   list.ForEach([&](int number) {
@@ -335,9 +345,7 @@ void TcxDataSelection::Settle() {
   if (!IsLive()) return;
   if (liveAll_) {
     // Every row of the list, each its record.
-    std::vector<int> recordOf(liveStorage_->Span(), -1);
-    int r = 0;
-    liveStorage_->ForEach([&](int number) { recordOf[std::size_t(number)] = r++; });
+    const std::vector<int> recordOf = RecordOfNumbers(*liveStorage_);
     entries_.clear();
     entries_.reserve(liveList_->size());
     int row = 0;
