@@ -1138,6 +1138,13 @@ class TcxCustomDataControllerInfo : public TObject {
  private:
   friend class TcxCustomDataController;
   void ApplyChanges();
+  // The end of a run, whichever road it took: the run's state let go, the changes applied.
+  void FinishRun();
+  // A deletion applied in place in an ungrouped live list (RunsDeletionInPlace) runs only the
+  // steps it has something to do in: the record out of the list (taken out already), the
+  // summaries' leaving taken out, the focus and the bookmark checked, the footer.
+  bool RunsDeletionInPlace() const;
+  void RunDeletionInPlace(bool summaryNeeded);
   // All records in index order, filtered.
   void LoadRecordList();
   // The storage holds no record (the data set closed, the source unbound): what was sized by

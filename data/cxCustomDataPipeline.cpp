@@ -1099,20 +1099,21 @@ void TcxCustomDataControllerInfo::Recalculate() {
                                    owner->ComponentState().Contains(csDestroying)));
   expandingFlag_ = false;
   rerun_ = false;
-  Finally finish{[this] {
-    recordPass_ = 0;
-    keepExpansion_ = false;
-    ClearExpandingState();
-    if (expandingFlag_) UpdateSelectionRows();
-    if (changes_ & (dcicSorting | dcicExpanding)) controller_->UpdatePrevSelectionInfo();
-    if (fastFieldCount_ != 0) UnprepareSortFields();
-    sortKeys_->EndRun();
-    groupOfRun_.clear();
-    carriedSummaries_.clear();
-    fastFieldCount_ = 0;
-    inCalculation_ = false;
-    ApplyChanges();
-  }};
+  if (RunsDeletionInPlace()) {
+    // A throw from the run's steps still ends the run; one from that end loses to it.
+    try {
+      RunDeletionInPlace(summaryNeeded);
+    } catch (...) {
+      try {
+        FinishRun();
+      } catch (...) {
+      }
+      throw;
+    }
+    FinishRun();
+    return;
+  }
+  Finally finish{[this] { FinishRun(); }};
   // The steps that make the record list, its groups and summaries: records added or deleted
   // meanwhile are refused (InRecordPass).
   auto pass = [this](auto step) {
@@ -1244,6 +1245,70 @@ void TcxCustomDataControllerInfo::Recalculate() {
     SortGroupsBySummary();
     RestoreViewState();
   }
+}
+
+void TcxCustomDataControllerInfo::FinishRun() {
+  recordPass_ = 0;
+  keepExpansion_ = false;
+  ClearExpandingState();
+  if (expandingFlag_) UpdateSelectionRows();
+  if (changes_ & (dcicSorting | dcicExpanding)) controller_->UpdatePrevSelectionInfo();
+  if (fastFieldCount_ != 0) UnprepareSortFields();
+  sortKeys_->EndRun();
+  groupOfRun_.clear();
+  carriedSummaries_.clear();
+  fastFieldCount_ = 0;
+  inCalculation_ = false;
+  ApplyChanges();
+}
+
+bool TcxCustomDataControllerInfo::RunsDeletionInPlace() const {
+  // Ungrouped, nothing saved from before, the selection empty or live: the group states the
+  // whole run saves and restores name nothing, and no sort, filter or group is made again.
+  return inPlaceDeletion_ && live_ && !liveHeld_ && !inPlaceEdit_ && !inPlaceInsertion_ && !inPlaceGroupedEdit_ &&
+         !inPlaceKeyEdit_ && (changes_ & dcicRecords) && !(changes_ & dcicGrouping) && groupingFields_.Count() == 0 &&
+         groups_.LevelCount() == 0 && !IsGrouped() && expandingInfos_.IsEmpty() && !keepExpansion_ &&
+         !controller_->SortingBySummaryChangedFlag() && (selection_->IsLive() || selection_->Count() == 0);
+}
+
+void TcxCustomDataControllerInfo::RunDeletionInPlace(bool summaryNeeded) {
+  TcxCustomDataController* c = controller_;
+  inPlaceDeletion_ = inPlaceEdit_ = inPlaceInsertion_ = insertedInLive_ = inPlaceGroupedEdit_ = inPlaceKeyEdit_ = false;
+  // The states the whole run saves (ChooseSaveStates): ungrouped, they name no group.
+  const Byte states = Byte((c->GetOptions().Contains(dcoSaveExpanding) ? esExpanded : 0) |
+                           (selection_->Count() > 0 ? esSelected : 0));
+  // The record left the live list already (ShiftRecordIndexes).
+  const int deletedPos = livePos_;
+  ++recordPass_;
+  c->CountRoad(drRecordsDeletedLive);
+  ForgetPositions();
+  ++listBuild_;
+  if (c->Filter()->IsFiltering() && ListSize() < c->GetRecordCount()) RecordsFilteredOut();
+  c->Summary()->TakeOutLeaving(deletedPos >= 0);
+  if (c->IsFreed()) return;
+  if (summaryNeeded && !IsSummaryOnSelection()) c->Summary()->StartCalculation();
+  --recordPass_;
+  if (c->IsFreed()) return;
+  if (changes_ & dcicSorting) FocusTopRowAfterSorting();
+  if (states != 0) {
+    // A live selection (or none) keeps its entries at their rows: only an anchor no longer
+    // selected is let go. One the run settled is checked as the whole run checks it.
+    if (selection_->IsLive() || (selection_->Count() == 0 && !(states & esSelected))) {
+      const int anchor = selection_->AnchorRowIndex();
+      if (anchor != -1 && !selection_->IsRowSelected(anchor)) selection_->ClearAnchor();
+    } else {
+      expandingInfos_.SetSaveStates(states);
+      RestoreExpandingState();
+    }
+  }
+  RestoreFocus();
+  c->CheckBookmarkValid(-1);
+  if (c->IsFreed() || !summaryNeeded) return;
+  ++recordPass_;
+  if (IsSummaryOnSelection()) c->Summary()->CalculateFooter();
+  --recordPass_;
+  if (c->IsFreed()) return;
+  c->Summary()->DoAfterSummary();
 }
 
 void TcxCustomDataControllerInfo::ChooseSaveStates() {
