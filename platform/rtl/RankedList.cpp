@@ -30,6 +30,24 @@ std::size_t OffsetOf(const int* items, std::size_t count, int value) {
   return i + std::size_t(std::find(items + i, items + count, value) - (items + i));
 }
 
+// Down a Fenwick tree of m nodes by halving steps: `passes(k)` says whether the step to node k
+// goes past it (the ranks it covers lie before the one sought), and each node the descent stops
+// short of covers that rank: `covers(k)` is told of it (the nodes TreeAdd would walk up for the
+// rank). Answers the rank.
+template <class Passes, class Covers>
+std::size_t DescendTree(std::size_t m, Passes passes, Covers covers) {
+  std::size_t at = 0;
+  for (std::size_t step = std::bit_floor(m); step != 0; step >>= 1) {
+    const std::size_t next = at + step;
+    if (next > m) continue;
+    if (passes(next))
+      at = next;
+    else
+      covers(next);
+  }
+  return at;
+}
+
 }  // namespace
 
 TRankedList::TRankedList(std::size_t blockLength) : cap_(std::max<std::size_t>(blockLength, 4)) {}
@@ -111,16 +129,9 @@ std::size_t TRankedList::CountBefore(uint32_t rank) const {
 }
 
 std::size_t TRankedList::Descend(const std::vector<uint32_t>& tree, std::size_t& rest) {
-  // Down the tree by halving steps: the first `at` ranks hold at most `rest`, which keeps what is
-  // left of it.
-  const std::size_t m = tree.size() - 1;
-  std::size_t at = 0;
-  for (std::size_t step = std::bit_floor(m); step != 0; step >>= 1)
-    if (at + step <= m && tree[at + step] <= rest) {
-      at += step;
-      rest -= tree[at];
-    }
-  return at;
+  // The first `at` ranks hold at most `rest`, which keeps what is left of it.
+  return DescendTree(tree.size() - 1, [&](std::size_t k) { return tree[k] <= rest && (rest -= tree[k], true); },
+                     [](std::size_t) {});
 }
 
 void TRankedList::Locate(std::size_t place, uint32_t& id, std::size_t& offset) const {
@@ -172,10 +183,15 @@ void TRankedList::Insert(std::size_t place, int value) {
   ++size_;
 }
 
+std::size_t TRankedList::DescendTaking(std::size_t& rest) {
+  return DescendTree(
+      sizeTree_.size() - 1, [&](std::size_t k) { return sizeTree_[k] <= rest && (rest -= sizeTree_[k], true); },
+      [&](std::size_t k) { --sizeTree_[k]; });
+}
+
 int TRankedList::TakeAt(std::size_t place) {
-  uint32_t id;
-  std::size_t offset;
-  Locate(place, id, offset);
+  std::size_t offset = place;
+  const uint32_t id = order_[DescendTaking(offset)];
   const int value = ItemsOf(id)[offset];
   TakeFrom(id, offset);
   return value;
@@ -185,7 +201,10 @@ std::size_t TRankedList::TakeOut(int value) {
   if (!Holds(value)) return npos;
   const uint32_t id = blockOf_[std::size_t(value)];
   const std::size_t offset = OffsetOf(ItemsOf(id), counts_[id], value);
+  // Up the tree twice (the counts before the block, then the block's count lowered): a descent
+  // by rank would take every level's step where these take a few.
   const std::size_t place = CountBefore(rank_[id]) + offset;
+  TreeAdd(sizeTree_, rank_[id], -1);
   TakeFrom(id, offset);
   return place;
 }
@@ -196,7 +215,6 @@ void TRankedList::TakeFrom(uint32_t id, std::size_t offset) {
   std::memmove(items + offset, items + offset + 1, (counts_[id] - offset - 1) * sizeof(int));
   --counts_[id];
   blockOf_[std::size_t(value)] = kNone;
-  TreeAdd(sizeTree_, rank_[id], -1);
   --size_;
   if (counts_[id] == 0 && order_.size() > 1) DropBlock(id);
 }

@@ -95,8 +95,11 @@ class TRankedList {
   uint32_t NewBlock();
   void Split(uint32_t id);
   void DropBlock(uint32_t id);
-  // Takes out the number at an offset of a block.
+  // Takes out the number at an offset of a block whose count the tree holds one less of already.
   void TakeFrom(uint32_t id, std::size_t offset);
+  // Descend, each count on the way that covers the block it comes to lowered by one: the block
+  // holding a place found and a number taken out of the tree's counts in one descent.
+  std::size_t DescendTaking(std::size_t& rest);
   // The tree and every block's rank from the order of the blocks.
   void Rebuild();
   static void TreeAdd(std::vector<uint32_t>& tree, uint32_t rank, int delta);
