@@ -1088,13 +1088,30 @@ void TcxCustomDataController::Change(TcxDataControllerChanges changes) {
 }
 
 // The owner's reaction may free the controller (or the owner): a freed controller tells nobody.
+// A change round holds the controller as a notice does (TFreeHold, TInUse): inside one, its hold
+// is the notice's.
 void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo& info) {
   if (IsFreed()) return;
+  if (inChangeRound_) {
+    NotifyOwner(info);
+    return;
+  }
   TFreeHold hold;
   TInUse use(this);
+  NotifyOwner(info);
+}
+
+// The flag's end cannot throw: a catch, which the normal road does not pay for, ends it on the
+// other.
+void TcxCustomDataController::NotifyOwner(TcxUpdateControlInfo& info) {
   inNotifyControl_ = true;
-  Finally f{[this] { inNotifyControl_ = false; }};
-  UpdateControl(&info);
+  try {
+    UpdateControl(&info);
+  } catch (...) {
+    inNotifyControl_ = false;
+    throw;
+  }
+  inNotifyControl_ = false;
 }
 
 void TcxCustomDataController::UpdateControl(TcxUpdateControlInfo* info) {
@@ -1111,8 +1128,18 @@ void TcxCustomDataController::CheckChanges() {
   if (info_->LockCount() != 0 || IsFreed() || inChangeRound_ || provider_->ChangesWait()) return;
   TFreeHold hold;
   TInUse use(this);
+  // The flag's end cannot throw (see NotifyOwner).
   inChangeRound_ = true;
-  Finally end{[this] { inChangeRound_ = false; }};
+  try {
+    RunChangeRound();
+  } catch (...) {
+    inChangeRound_ = false;
+    throw;
+  }
+  inChangeRound_ = false;
+}
+
+void TcxCustomDataController::RunChangeRound() {
   // While the records are loaded or run through further up, a structure change waits for the
   // end of that load or run, which takes it.
   auto recordsInUse = [this] { return loadingRecords_ || info_->InCalculation(); };
@@ -1197,12 +1224,18 @@ bool TcxCustomDataController::IsNewItemRecord(int recordIndex) {
 }
 
 void TcxCustomDataController::NotifyDataChanged() {
-  Finally reset{[this] { ResetDataChangeInfo(); }};
   const Byte kind = DeliveredDataChangeKind(dataChangeKind_, dataChangeItem_, dataChangeRecord_);
   dataChangeKind_ = kind;
   TcxDataChangedInfo info(kind, dataChangeItem_, dataChangeRecord_);
-  NotifyControl(info);
-  DoDataChanged();
+  // The description is let go however the notice ends (see NotifyOwner).
+  try {
+    NotifyControl(info);
+    DoDataChanged();
+  } catch (...) {
+    ResetDataChangeInfo();
+    throw;
+  }
+  ResetDataChangeInfo();
 }
 
 void TcxCustomDataController::DoDataChanged() {

@@ -2943,6 +2943,10 @@ class TcxCustomDataController : public TPersistent {
   void CountRoad(int road) { ++roads_[road]; }
 
  private:
+  // NotifyControl's call of the owner, with InNotifyControl set for it.
+  void NotifyOwner(TcxUpdateControlInfo& info);
+  // CheckChanges' round, run with the controller held and the round's flag set.
+  void RunChangeRound();
 
   TOwnedPtr<TcxDataStorage> storage_;
   TOwnedPtr<TcxCustomDataFieldList> fields_;
