@@ -2435,7 +2435,8 @@ void TcxCustomDataControllerInfo::KeepGroupsOfEdit() {
 }
 
 void TcxCustomDataControllerInfo::LeaveGroupsAsBuilt() {
-  keptGroups_.Clear();
+  // Groups kept (neither fields nor groups: cleared already, as after the last deletion) go.
+  if (keptGroups_.LevelCount() != 0 || keptGroups_.Count() != 0) keptGroups_.Clear();
   keptGroupsToken_ = 0;
   groupsToken_ = 0;
   ++groupsBuild_;
