@@ -729,7 +729,9 @@ class TcxDataGroups {
   // every group above it (what saving the expansion and finding each group again gives). The
   // groups' summary values go, or stay with their groups (`keepValues`) for a calculation that
   // writes only those of the groups the position left.
-  void RemoveRecordPos(int pos, bool keepExpanded = false, bool keepValues = false);
+  // `holder`: the innermost group holding `pos` (LastLevelGroupOfRecordPos) when the caller found
+  // it, -2 to find it here.
+  void RemoveRecordPos(int pos, bool keepExpanded = false, bool keepValues = false, int holder = -2);
   // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
   // without it) inside the range of `group` (an index after `leaving` went), or into a group of
   // its own opened at `group` (`opening`); `leaving`: the group it emptied, which goes (-1: its old
@@ -1921,7 +1923,8 @@ class TcxDataSummary : public TPersistent {
   void NoteLeft();
   // True when the next group calculation takes the values from there: it then writes the
   // values of the record's groups alone, the other groups keeping theirs when `keepValues`.
-  bool TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool keepValues = false);
+  // `holder`: the innermost group holding `pos` (LastLevelGroupOfRecordPos), -1 for none.
+  bool TakeOutOfGroups(const TcxDataGroups& groups, int pos, int holder, bool keepValues = false);
   // The records went (the data set closed, the source unbound): the running values kept a group
   // each go with them; the next group calculation reads the records there are then.
   void ReleaseKeptGroups();
@@ -2068,6 +2071,9 @@ class TcxDataSummary : public TPersistent {
   friend class TcxDataSummaryItems;
   friend class TcxDataSummaryGroups;
   unsigned itemsChanges_ = 0;
+  // The items of this summary whose Sorted flag was set and not cleared since (an item freed
+  // with it set may stay counted): none, and no item sorts the groups by its own flag.
+  int sortedItems_ = 0;
   TcxSummaryOptions options_;
   // What the last group calculation by merging read: the groups (their token), the stored
   // values, the items (field and kind) and the Null option. Groups built again from the same

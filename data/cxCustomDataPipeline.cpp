@@ -10,6 +10,7 @@
 #include <numeric>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "data/cxCustomData.h"
 #include "data/cxCustomDataInternal.h"
@@ -726,24 +727,26 @@ bool TcxDataGroups::HidesExpandedGroup() const {
   return hidesExpanded_ == 1;
 }
 
-void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues) {
+void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues, int holder) {
   const int last = LevelCount() - 1;
   // The innermost group holding the position keeps other records and every group keeps its
   // expansion: every group stays at its index, and in group order (a parent before its children,
   // the groups side by side in their positions) only the holder, its ancestors (one record less)
   // and the groups after the holder (one place earlier) change; no other group is read.
-  const int held = pos >= 0 && keepExpanded && rows_.size() == items_.size() ? LastLevelGroupOfRecordPos(pos) : -1;
+  const int held = pos >= 0 && keepExpanded && rows_.size() == items_.size()
+                       ? (holder == -2 ? LastLevelGroupOfRecordPos(pos) : holder)
+                       : -1;
   if (held >= 0 && items_[std::size_t(held)].FirstPos < items_[std::size_t(held)].LastPos && !HidesExpandedGroup()) {
     --items_[std::size_t(held)].EndIndex;
     for (int a = held; a != -1; a = items_[std::size_t(a)].Parent) --items_[std::size_t(a)].LastPos;
     for (std::size_t i = std::size_t(held) + 1; i < items_.size(); ++i) {
       TcxDataGroupInfo& g = items_[i];
+      // An outer group's range names child groups, which stay at their index (no branch).
+      const int inner = int(g.Level == last);
       --g.FirstPos;
       --g.LastPos;
-      if (g.Level == last) {
-        --g.BeginIndex;
-        --g.EndIndex;
-      }
+      g.BeginIndex -= inner;
+      g.EndIndex -= inner;
     }
     for (auto it = std::upper_bound(lastLevelBegin_.begin(), lastLevelBegin_.end(), pos); it != lastLevelBegin_.end(); ++it) --*it;
     if (!keepValues) ClearSummaryValues();
@@ -2000,10 +2003,12 @@ void TcxCustomDataControllerInfo::ResetAndFocusRow(int row) {
 }
 
 int TcxCustomDataControllerInfo::GroupRowAtLevel(int group, int level) {
+  // Read through the const groups: a read hands out no group to write its summary values.
+  const TcxDataGroups& groups = groups_;
   int g = group;
-  while (groups_.Items(g).Level != level) {
-    int parent = groups_.Items(g).Parent;
-    if (parent == -1 || groups_.Items(parent).FirstPos != groups_.Items(g).FirstPos) break;
+  while (groups.Items(g).Level != level) {
+    int parent = groups.Items(g).Parent;
+    if (parent == -1 || groups.Items(parent).FirstPos != groups.Items(g).FirstPos) break;
     g = parent;
   }
   if (groups_.ExpandParents(g, false)) ExpandingChanged();
@@ -2024,18 +2029,18 @@ int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
     // A record that starts its innermost group keeps a group row of its level focused (or the
     // group reached through first children); any other record opens its group and focuses its
     // data row, also when a filter, a sort or a deletion put another record first in its group.
-    if (L >= 0 && L < levels && p == groups_.Items(g).FirstPos) return GroupRowAtLevel(g, L);
-    if (L == -1 && p == groups_.Items(g).FirstPos) return GroupRowAtLevel(g, -2);
+    if (L >= 0 && L < levels && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, L);
+    if (L == -1 && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, -2);
     return DataRowOfRecordPos(g, p, true);
   }
   int v = groups_.ShownGroupOfRow(g);
   if (L == levels) {
-    if (g == v && groups_.Items(g).Expanded) return DataRowOfRecordPos(g, p, false);
+    if (g == v && std::as_const(groups_).Items(g).Expanded) return DataRowOfRecordPos(g, p, false);
     L = L - 1;
   }
   if (L < 0 && g == v) return groups_.RowOf(g);
   int a = g;
-  while (a != -1 && groups_.Items(a).Level != L) a = groups_.Items(a).Parent;
+  while (a != -1 && std::as_const(groups_).Items(a).Level != L) a = std::as_const(groups_).Items(a).Parent;
   if (a == -1) return -1;
   return groups_.RowOf(a);
 }
@@ -2495,7 +2500,8 @@ void TcxCustomDataControllerInfo::KeepGroupsOfEdit() {
 }
 
 void TcxCustomDataControllerInfo::LeaveGroupsAsBuilt() {
-  keptGroups_.Clear();
+  // Groups kept (neither fields nor groups: cleared already, as after the last deletion) go.
+  if (keptGroups_.LevelCount() != 0 || keptGroups_.Count() != 0) keptGroups_.Clear();
   keptGroupsToken_ = 0;
   groupsToken_ = 0;
   ++groupsBuild_;
@@ -2636,8 +2642,10 @@ void TcxCustomDataControllerInfo::LiveRecordsInto(TcxRecordIndexList& out) const
 
 void TcxCustomDataControllerInfo::RemoveFromGroups(int pos, bool summariesFollow) {
   LeaveGroupsAsBuilt();
-  const bool keepValues = controller_->Summary()->TakeOutOfGroups(groups_, pos, summariesFollow);
-  groups_.RemoveRecordPos(pos, keepExpansion_, keepValues);
+  // The innermost group holding the position, found once for both.
+  const int holder = pos >= 0 ? groups_.LastLevelGroupOfRecordPos(pos) : -1;
+  const bool keepValues = controller_->Summary()->TakeOutOfGroups(groups_, pos, holder, summariesFollow);
+  groups_.RemoveRecordPos(pos, keepExpansion_, keepValues, holder);
 }
 
 void TcxCustomDataControllerInfo::ApplyPendingDeletes() const {

@@ -569,6 +569,7 @@ void TcxDataSummaryItem::SetSorted(bool value) {
   if (value == sorted_ || summary_->DataController()->SortingBySummaryDataItemIndex() != -1) return;
   if (TcxDataSummaryItems* items = SummaryItems()) items->SortedChanging(this, value);
   sorted_ = value;
+  summary_->sortedItems_ += value ? 1 : -1;
   summary_->DataController()->SortingBySummaryChanged();
   summary_->Changed(false);
 }
@@ -1707,13 +1708,19 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
     const TcxDataGroupInfo& gi = groups.Items(g);
     t.Values[std::size_t(g)] = TRunValue();
     if (gi.Level == last) {
-      // Its records in the storage's order, as the whole calculation reads them.
-      records.clear();
-      for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
-      std::sort(records.begin(), records.end());
       const int counted = t.Counts[std::size_t(g)];
       t.Counts[std::size_t(g)] = 0;
-      for (int r : records) TakeRun(t, std::size_t(g), ReadRunOf(t, storage->BufferOf(r)), nullIgnore);
+      if ((t.Kind == skMin || t.Kind == skMax) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64)) {
+        // An integer extreme is the same in any order: its records as the list holds them.
+        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p)
+          TakeRun(t, std::size_t(g), ReadRunOf(t, storage->BufferOf(info->RecordAt(p))), nullIgnore);
+      } else {
+        // Its records in the storage's order, as the whole calculation reads them.
+        records.clear();
+        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
+        std::sort(records.begin(), records.end());
+        for (int r : records) TakeRun(t, std::size_t(g), ReadRunOf(t, storage->BufferOf(r)), nullIgnore);
+      }
       if (t.Counts[std::size_t(g)] != counted) {
         keptGroups_.reset();
         return false;
@@ -1776,7 +1783,7 @@ void TcxDataSummary::NoteLeft() {
   if (keptGroups_ && keptGroups_->LeavingNoted) keptGroups_->LeftStamp = controller_->Storage()->ChangeStamp();
 }
 
-bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool keepValues) {
+bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int holder, bool keepValues) {
   groupValuesKept_ = false;
   TKeptGroups* k = keptGroups_.get();
   if (k == nullptr) return false;
@@ -1791,7 +1798,7 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, bool 
     keptGroups_.reset();
     return false;
   }
-  const int g = pos >= 0 ? groups.LastLevelGroupOfRecordPos(pos) : -1;
+  const int g = holder;
   if (g >= 0) {
     // Its group and the group's ancestors, innermost first; those it leaves empty go with it
     // (side by side: each held it alone, so each is its parent's only child).
@@ -2104,7 +2111,9 @@ namespace {
 // What a calculation by merging reads of an item: its field (none when it cannot calculate)
 // and its kind.
 std::pair<TcxCustomDataField*, TcxSummaryKind> MergedItem(TcxDataSummaryItem* item) {
-  return {item->CanCalculate() ? item->DataField() : nullptr, item->Kind()};
+  // The field of an item that calculates, null otherwise: an item without a field has none
+  // either way (CanCalculate is true with a field).
+  return {item->DataField(), item->Kind()};
 }
 
 }  // namespace
@@ -2122,10 +2131,15 @@ bool TcxDataSummary::MergedFromIsNow(TcxDataSummaryItems* items, bool itemsOnly)
   if (!itemsOnly && (mergedFrom_.GroupsToken != controller_->Info()->GroupsToken() ||
                      mergedFrom_.ChangeStamp != controller_->Storage()->ChangeStamp()))
     return false;
-  if (mergedFrom_.NullIgnore != options_.Contains(soNullIgnore) || mergedFrom_.Items.size() != std::size_t(items->Count()))
+  const int n = items->Count();
+  if (mergedFrom_.NullIgnore != options_.Contains(soNullIgnore) || mergedFrom_.Items.size() != std::size_t(n))
     return false;
-  for (int i = 0; i < items->Count(); ++i)
-    if (mergedFrom_.Items[std::size_t(i)] != MergedItem(items->Items(i))) return false;
+  for (int i = 0; i < n; ++i) {
+    // The kind first: no virtual call for an item whose kind moved.
+    const TcxDataSummaryItem* item = items->Items(i);
+    const auto& [field, kind] = mergedFrom_.Items[std::size_t(i)];
+    if (kind != item->Kind() || field != item->DataField()) return false;
+  }
   return true;
 }
 
@@ -2218,6 +2232,8 @@ TcxDataSummaryItems* TcxDataSummary::GroupSummaryItemsOfLevel(int level) const {
 }
 
 bool TcxDataSummary::AnyGroupItemsSorted() const {
+  // No item flagged sorted and no item named by the controller: no items are read.
+  if (sortedItems_ == 0 && controller_->SortingBySummaryDataItemIndex() == -1) return false;
   if (DefaultGroupSummaryItems()->SortedItem() != nullptr) return true;
   if (groups_)
     for (int i = 0; i < groups_->Count(); ++i)

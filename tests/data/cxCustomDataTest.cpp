@@ -2105,6 +2105,24 @@ TEST(DataControllerSummary, GroupsSortedBySummary) {
   EXPECT_FALSE(sum->Sorted()) << "flags stay while the controller names the item";
 }
 
+// The groups follow the sorting item's sums after a deletion in place that changes their order,
+// and again once the flag is cleared and set anew.
+TEST(DataControllerSummary, GroupsSortedBySummaryFollowADeletion) {
+  TLoggingController c;
+  FillSales(c);
+  TcxDataSummaryItem* sum = c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  sum->SetSorted(true);
+  EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:south", "g:north"})) << "sums 3, 9, 15";
+  c.DeleteRecord(5);  // fay, 9 of north's 15
+  EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:north", "g:south"})) << "sums 3, 6, 9";
+  sum->SetSorted(false);
+  c.DeleteRecord(0);  // ann, 5 of north's 6
+  EXPECT_EQ(c.RowTexts(1), Texts({"g:east", "g:north", "g:south"})) << "by name, unsorted";
+  sum->SetSorted(true);
+  EXPECT_EQ(c.RowTexts(1), Texts({"g:north", "g:east", "g:south"})) << "sums 1, 3, 9";
+}
+
 // An OnSummary handler that frees the item it is handed, a later or an earlier item of its
 // collection (footer or group items): the summaries are those of the items left, as if the
 // freed one had never been there. (The calculation read the item count once and went on by
