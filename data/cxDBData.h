@@ -833,12 +833,13 @@ class TcxDBDataController : public TcxCustomDataController {
   // of it does, the focus follows the cursor, and the owner is told as after a reload (of a move
   // that changes nothing, MoveChangesNothing, nobody is).
   void ApplyDataSetChange(int deleted);
-  // Whether the cursor's move leaves everything as the owner was last told it: no group (the
-  // move's run tells the groups and may focus a group's row), no master relation (the run lets
-  // the held details go), the cursor on the record focused, and nobody but the owner hearing of a
-  // data change (DataChangeHeard). The move's run would give the rows and focus shown, and the
-  // owner's reaction to it nothing new: the move is told nobody (a bound `First(); Delete();`
-  // is told once, as its deletion). Without a key, `cursorRecord` takes the cursor's record read.
+  // Whether the cursor's move leaves everything as the owner was last told it: no master
+  // relation (the run lets the held details go), the cursor on the record focused, and nobody but
+  // the owner hearing of a data change (DataChangeHeard). The move's run would give the rows and
+  // focus shown (among groups too: the focused row, a data row or a group's, shows the record, and
+  // the run keeps a row that shows it), and the owner's reaction to it nothing new: the move is
+  // told nobody (a bound `First(); Delete();` is told once, as its deletion). Without a key,
+  // `cursorRecord` takes the cursor's record read.
   bool MoveChangesNothing(TDataSet* ds, int& cursorRecord);
   // Whether binding the fields again (UpdateFields) and asking whether each column reads its
   // field's stored value (TcxValueDefDBReader::ReadsStoredValues) would give what they gave when

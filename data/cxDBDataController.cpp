@@ -831,6 +831,9 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   int cursorRecord = -2;
   if (deleted < 0 && MoveChangesNothing(ds, cursorRecord)) {
     CountRoad(drDataSetMoveUntold);
+    // The focus as the move's run leaves it: on its row, its level found again at the next run
+    // (a record that starts its group focused by its group's row then).
+    Info()->FocusingInfo().Level = -1;
     DataLoaded();
     if (IsFreed()) return;
     p->ClearPostLocate();
@@ -896,8 +899,7 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
 }
 
 bool TcxDBDataController::MoveChangesNothing(TDataSet* ds, int& cursorRecord) {
-  if (DataChangeHeard() || Groups()->GroupingLevelCount() != 0 || (HasRelations() && RelationList()->RelationCount() != 0))
-    return false;
+  if (DataChangeHeard() || (HasRelations() && RelationList()->RelationCount() != 0)) return false;
   // The record the move's run focuses (as its two checks of the focus name it); one other than
   // the record the focus last followed is found moved without asking for the focus.
   TcxDBDataProvider* p = DBProvider();

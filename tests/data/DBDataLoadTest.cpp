@@ -1127,8 +1127,8 @@ TEST(DBDataDeletions, EditOrInsertAfterDeletionsKeepsTheEdit) {
 
 // A move of the cursor onto the record the controller focuses already changes nothing its owner
 // shows: where no handler or listener hears of data changes it is told nobody, and a `First();
-// Delete();` is told once, as its deletion. A move to another record, onto a record the view
-// hides, among groups, or one a handler or a listener hears of, is told as a reload tells it
+// Delete();` is told once, as its deletion (among groups too). A move to another record, onto a
+// record the view hides, or one a handler or a listener hears of, is told as a reload tells it
 // (each handler once), and the rows and focus are what they were told.
 TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
   struct TCase {
@@ -1161,7 +1161,9 @@ TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
       {"a listener", [&listener](TTestDBController& c, int& heard) {
          c.AddDataChangedListener(&listener, [&heard](TObject*) { ++heard; });
        }, false, true, 1},
-      {"grouped", [](TTestDBController& c, int&) { c.Groups()->ChangeItemGroupIndex(2, 0); }, false, true},
+      {"grouped", [](TTestDBController& c, int&) { c.Groups()->ChangeItemGroupIndex(2, 0); }, false, false},
+      {"to the last record, grouped", [](TTestDBController& c, int&) { c.Groups()->ChangeItemGroupIndex(2, 0); }, true,
+       true},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -1195,9 +1197,49 @@ TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
     EXPECT_EQ(c.Log.size(), 1u);
     std::vector<String> left = ids;
     left.erase(std::remove(left.begin(), left.end(), String(k.Last ? "8" : "1")), left.end());
-    if (std::string(k.Name) != "grouped") {
+    if (std::string(k.Name).find("grouped") == std::string::npos) {
       EXPECT_EQ(c.Column(0), left);
     }
     EXPECT_EQ(c.GetRecordCount(), 7);
+  }
+}
+
+// Among groups, the move onto the focused record that is told nobody leaves the focus as the told
+// one does: on its row, found again by its record at the next run (the groups sorted the other way
+// here), whether the row is the data row of a record that starts its open group or its collapsed
+// group's row. The told side has a data-changed handler, which makes the same move take the told
+// road.
+TEST(DBDataLoad, AnUntoldMoveAmongGroupsLeavesTheFocusAsTheToldMoveDoes) {
+  for (bool expanded : {true, false}) {
+    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+    struct TSide {
+      People P{8};
+      TTestDBController C;
+      int Heard = 0;
+    } sides[2];
+    for (int i = 0; i < 2; ++i) {
+      TSide& s = sides[i];
+      for (const char* name : {"id", "name", "city"}) s.C.AddColumn(name);
+      if (i == 1) s.C.OnDataChanged = [&s](TObject*) { ++s.Heard; };
+      s.C.Groups()->ChangeItemGroupIndex(2, 0);
+      s.C.SetDataSource(&s.P.src);
+      s.P.ds.First();
+      if (expanded) {
+        // The first record starts its group: the group's row is focused, the record's data row
+        // under it once the group is open.
+        s.C.Groups()->FullExpand();
+        s.C.ChangeFocusedRowIndex(s.C.FocusedRowIndex() + 1);
+        EXPECT_EQ(s.C.FocusedText(0), "1");
+      }
+      TcxDataControllerTestAccess::ResetRoads(s.C);
+      s.P.ds.First();
+      EXPECT_EQ(TcxDataControllerTestAccess::Road(s.C, drDataSetMoveUntold), i == 0 ? 1u : 0u);
+    }
+    EXPECT_EQ(sides[0].C.FocusedRowIndex(), sides[1].C.FocusedRowIndex());
+    for (TSide& s : sides) s.C.ChangeItemSortOrder(2, soDescending);
+    for (const TSide& s : sides) EXPECT_GE(s.C.FocusedRowIndex(), 0);
+    EXPECT_EQ(sides[0].C.FocusedRowIndex(), sides[1].C.FocusedRowIndex());
+    EXPECT_EQ(sides[0].C.FocusedRecordIndex(), sides[1].C.FocusedRecordIndex());
+    EXPECT_EQ(sides[0].C.Column(0), sides[1].C.Column(0));
   }
 }
