@@ -887,10 +887,81 @@ TcxValueTypeClassList& GetValueTypeClassList() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Record buffers: slices of a few large zeroed blocks, one arena per record size. A released
+// buffer is cleared and handed out again; the blocks go when the arena is cleared.
+
+class TcxRecordArena {
+ public:
+  explicit TcxRecordArena(int recordSize) : size_(std::size_t(std::max(1, recordSize))) {}
+  std::size_t Size() const { return size_; }
+
+  Byte* Allocate() {
+    if (!free_.empty()) {
+      Byte* b = free_.back();
+      free_.pop_back();
+      std::memset(b, 0, size_);
+      return b;
+    }
+    if (used_ == blockRecords_) {
+      // Blocks grow with the store: small stores stay small, large ones need few blocks. A block
+      // mapped in large pages holds as many records as its whole pages do (its last page fills
+      // as it is cleared).
+      std::size_t n = reserved_ != 0 ? reserved_ : blocks_.empty() ? 16 : std::min<std::size_t>(blockRecords_ * 2, 65536);
+      n = LargeBlockRoom(n * size_) / size_;
+      // A large block (a load) on large pages, filled with a fault per 2 MB; cleared here, as a
+      // kept block comes back with the values of before.
+      Byte* block;
+      try {
+        block = static_cast<Byte*>(cxAllocateLarge(n * size_));
+      } catch (const std::bad_alloc&) {
+        throw EOutOfResources("Out of memory");
+      }
+      std::memset(block, 0, n * size_);
+      blocks_.emplace_back(block, TFree{n * size_});
+      blockRecords_ = n;
+      reserved_ = 0;
+      used_ = 0;
+    }
+    return blocks_.back().get() + size_ * used_++;
+  }
+
+  void Release(Byte* b) { free_.push_back(b); }
+
+  // Makes the next `count` buffers come from one block (a load of many records at once).
+  void Reserve(std::size_t count) {
+    std::size_t left = free_.size() + (blockRecords_ - used_);
+    reserved_ = count > left ? count - left : 0;
+  }
+
+  // Only when no buffer of the arena is in use any more.
+  void Clear() {
+    blocks_.clear();
+    free_.clear();
+    blockRecords_ = used_ = reserved_ = 0;
+  }
+
+ private:
+  struct TFree {
+    std::size_t Bytes = 0;
+    void operator()(Byte* b) const { cxFreeLarge(b, Bytes); }
+  };
+  std::size_t size_;
+  std::size_t blockRecords_ = 0;
+  std::size_t used_ = 0;
+  std::size_t reserved_ = 0;  // the records of the next block, when a load asked for them
+  std::vector<std::unique_ptr<Byte, TFree>> blocks_;
+  std::vector<Byte*> free_;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The text pool of a string column
 
 static_assert(std::is_standard_layout_v<TcxPooledText>, "a pooled entry must share its address with its text");
+static_assert(alignof(TcxPooledText) <= alignof(std::max_align_t) && sizeof(TcxPooledText) % alignof(TcxPooledText) == 0,
+              "pooled entries lie one after another in the blocks of an arena");
 
+// The entries come from an arena of their own: a text that goes is one entry handed back, not a
+// block freed on the heap (whose frees, one per text, make it sort its free lists over and over).
 class TcxTextPool {
  public:
   TcxTextPool() = default;
@@ -907,7 +978,7 @@ class TcxTextPool {
         Grow();
         i = Find(text, h);
       }
-      e = new TcxPooledText{String(text)};
+      e = ::new (static_cast<void*>(entries_.Allocate())) TcxPooledText{String(text)};
       slots_[i] = {h, e};
       ++count_;
       ++unheld_;
@@ -980,9 +1051,15 @@ class TcxTextPool {
     }
   }
   void Clear() {
-    for (const Slot& s : slots_) delete s.Entry;
+    for (const Slot& s : slots_)
+      if (s.Entry != nullptr) s.Entry->~TcxPooledText();
     std::vector<Slot>().swap(slots_);
+    entries_.Clear();
     count_ = unheld_ = 0;
+  }
+  void Drop(TcxPooledText* e) {
+    e->~TcxPooledText();
+    entries_.Release(reinterpret_cast<Byte*>(e));
   }
   // The unheld texts leave; the held ones take their places anew in a table at most half full
   // (a quarter at least but where it starts), so that passes over tables halved one after another
@@ -995,7 +1072,7 @@ class TcxTextPool {
     for (const Slot& s : old) {
       if (s.Entry == nullptr) continue;
       if (s.Entry->Refs == 0) {
-        delete s.Entry;
+        Drop(s.Entry);
         continue;
       }
       std::size_t i = s.Hash & mask;
@@ -1008,6 +1085,7 @@ class TcxTextPool {
   // Fewer unheld texts than this wait however few are held.
   static constexpr std::size_t kDropFrom = 64;
   std::vector<Slot> slots_;
+  TcxRecordArena entries_{int(sizeof(TcxPooledText))};
   std::size_t count_ = 0;   // texts in the table
   std::size_t unheld_ = 0;  // of them, those no record holds
   uint32_t topRank_ = 0;
@@ -1250,9 +1328,20 @@ void TcxValueDefs::LayoutFrom(int start) {
   for (TcxValueDef* d : items_) pos = LayOut(d, pos);
   recordSize_ = pos;
   gapSize_ = 0;
+  releasingKnown_ = false;
 }
 
-void TcxValueDefs::LayoutLast() { recordSize_ = LayOut(items_.back(), recordSize_); }
+void TcxValueDefs::LayoutLast() {
+  recordSize_ = LayOut(items_.back(), recordSize_);
+  releasingKnown_ = false;
+}
+
+void TcxValueDefs::FindReleasing() {
+  releasing_.clear();
+  for (TcxValueDef* d : items_)
+    if (d->HoldsReleasable()) releasing_.push_back(d);
+  releasingKnown_ = true;
+}
 
 TcxValueDefClass TcxValueDefs::DefClass() {
   return [](TcxValueDefs* owner, TcxValueTypeClass type) -> TcxValueDef* { return new TcxValueDef(owner, type); };
@@ -1280,6 +1369,7 @@ void TcxValueDefs::Renumber(std::size_t from) { places_.Number(items_, from, &Tc
 
 void TcxValueDefs::TakeOut(TcxValueDef* def, std::size_t at) {
   places_.TakeOut(items_, at, def, &TcxValueDef::numbered_);
+  releasingKnown_ = false;
 }
 
 int TcxValueDefs::InRecordCount() const {
@@ -1304,73 +1394,6 @@ TcxValueDefClass TcxInternalValueDefs::DefClass() {
     return new TcxInternalValueDef(owner, type);
   };
 }
-
-// ---------------------------------------------------------------------------------------------
-// Record buffers: slices of a few large zeroed blocks, one arena per record size. A released
-// buffer is cleared and handed out again; the blocks go when the arena is cleared.
-
-class TcxRecordArena {
- public:
-  explicit TcxRecordArena(int recordSize) : size_(std::size_t(std::max(1, recordSize))) {}
-  std::size_t Size() const { return size_; }
-
-  Byte* Allocate() {
-    if (!free_.empty()) {
-      Byte* b = free_.back();
-      free_.pop_back();
-      std::memset(b, 0, size_);
-      return b;
-    }
-    if (used_ == blockRecords_) {
-      // Blocks grow with the store: small stores stay small, large ones need few blocks. A block
-      // mapped in large pages holds as many records as its whole pages do (its last page fills
-      // as it is cleared).
-      std::size_t n = reserved_ != 0 ? reserved_ : blocks_.empty() ? 16 : std::min<std::size_t>(blockRecords_ * 2, 65536);
-      n = LargeBlockRoom(n * size_) / size_;
-      // A large block (a load) on large pages, filled with a fault per 2 MB; cleared here, as a
-      // kept block comes back with the values of before.
-      Byte* block;
-      try {
-        block = static_cast<Byte*>(cxAllocateLarge(n * size_));
-      } catch (const std::bad_alloc&) {
-        throw EOutOfResources("Out of memory");
-      }
-      std::memset(block, 0, n * size_);
-      blocks_.emplace_back(block, TFree{n * size_});
-      blockRecords_ = n;
-      reserved_ = 0;
-      used_ = 0;
-    }
-    return blocks_.back().get() + size_ * used_++;
-  }
-
-  void Release(Byte* b) { free_.push_back(b); }
-
-  // Makes the next `count` buffers come from one block (a load of many records at once).
-  void Reserve(std::size_t count) {
-    std::size_t left = free_.size() + (blockRecords_ - used_);
-    reserved_ = count > left ? count - left : 0;
-  }
-
-  // Only when no buffer of the arena is in use any more.
-  void Clear() {
-    blocks_.clear();
-    free_.clear();
-    blockRecords_ = used_ = reserved_ = 0;
-  }
-
- private:
-  struct TFree {
-    std::size_t Bytes = 0;
-    void operator()(Byte* b) const { cxFreeLarge(b, Bytes); }
-  };
-  std::size_t size_;
-  std::size_t blockRecords_ = 0;
-  std::size_t used_ = 0;
-  std::size_t reserved_ = 0;  // the records of the next block, when a load asked for them
-  std::vector<std::unique_ptr<Byte, TFree>> blocks_;
-  std::vector<Byte*> free_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // TcxDataStorage
@@ -1441,21 +1464,18 @@ Byte* TcxDataStorage::EnsureBuffer(int index) {
   return slot;
 }
 
-void TcxDataStorage::FreeBuffer(Byte*& slot, TcxValueDefs* defs) {
-  Byte* b = slot;
-  if (b == nullptr) return;
-  slot = nullptr;
-  // The columns read as one array (a column list with gaps open would find each slot anew).
-  TcxValueDef* const* d = defs->items_.data();
-  for (std::size_t i = 0, n = defs->items_.size(); i < n; ++i)
-    if (d[i]->HoldsReleasable()) d[i]->ReleaseRecordValue(b);
-  ArenaOf(defs).Release(b);
+void TcxDataStorage::FreeBuffer(Byte* b, TcxValueDefs* defs) {
+  for (TcxValueDef* d : defs->Releasing()) d->ReleaseRecordValue(b);
+  // The buffer came from the arena of the current layout: a layout change moves or frees every
+  // buffer (Relayout), and an arena is made anew only then.
+  (defs == valueDefs_ ? recordArena_ : internalArena_)->Release(b);
 }
 
 void TcxDataStorage::FreeAllBuffers(TcxValueDefs* defs) {
+  const std::vector<TcxValueDef*>& releasing = defs->Releasing();
   for (Byte*& slot : BuffersOf(defs)) {
     if (slot == nullptr) continue;
-    for (TcxValueDef* d : defs->items_) d->ReleaseRecordValue(slot);
+    for (TcxValueDef* d : releasing) d->ReleaseRecordValue(slot);
     slot = nullptr;
   }
   (defs == valueDefs_ ? recordArena_ : internalArena_).reset();
@@ -1463,7 +1483,11 @@ void TcxDataStorage::FreeAllBuffers(TcxValueDefs* defs) {
 
 void TcxDataStorage::ReleaseBuffer(int index) {
   NoteChange();
-  FreeBuffer(SlotOf(index), ValueDefsOf(index));
+  Byte*& slot = SlotOf(index);
+  if (slot == nullptr) return;
+  Byte* b = slot;
+  slot = nullptr;
+  FreeBuffer(b, ValueDefsOf(index));
 }
 
 TcxValueDef* TcxDataStorage::Resolve(int index, TcxValueDef* def) const {
@@ -1521,10 +1545,10 @@ void TcxDataStorage::RemoveRecord(int index) {
     RemoveInternalRecord(index);
     return;
   }
-  CopyBorrowedRecords();
+  if (borrowedCount_ != 0) CopyBorrowedRecords();
   if (index >= RecordsCount()) TList::Error("List index out of bounds (%d)", index);
-  ReleaseBuffer(index);
-  records_.erase(records_.begin() + index);
+  // The record's slot is found once, as it leaves the list.
+  if (Byte* b = records_.take(std::size_t(index))) FreeBuffer(b, valueDefs_);
   if (records_.empty()) recordIDCounter_ = 1;
 }
 
@@ -1542,7 +1566,10 @@ int TcxDataStorage::NewInternalRecord() {
 void TcxDataStorage::RemoveInternalRecord(int index) {
   if (index >= 0) return;
   std::size_t slot = std::size_t(-(index + 1));
-  if (slot < internalRecords_.size()) FreeBuffer(internalRecords_[slot], internalDefs_);
+  if (slot >= internalRecords_.size() || internalRecords_[slot] == nullptr) return;
+  Byte* b = internalRecords_[slot];
+  internalRecords_[slot] = nullptr;
+  FreeBuffer(b, internalDefs_);
 }
 
 // A borrowed record's value in the form of its definition's data area (a pooled text's area

@@ -598,8 +598,17 @@ class TcxValueDefs : public TObject {
   void Renumber(std::size_t from);
   // Takes the column at `at` out of the list.
   void TakeOut(TcxValueDef* def, std::size_t at);
+  // The columns whose values hold something to release (HoldsReleasable), in their order: a
+  // record's removal passes only those. Made again after the layout or the columns changed.
+  const std::vector<TcxValueDef*>& Releasing() {
+    if (!releasingKnown_) FindReleasing();
+    return releasing_;
+  }
+  void FindReleasing();
   TcxDataStorage* storage_;
   TGapList<TcxValueDef*> items_;  // n columns removed in any order move no others
+  std::vector<TcxValueDef*> releasing_;
+  bool releasingKnown_ = false;
   TcxListPlaces places_;  // the columns' places from their indexes as columns leave
   int recordOffset_ = 0;
   int recordSize_ = 0;
@@ -766,7 +775,9 @@ class TcxDataStorage : public TSubObject<TObject> {
   Byte* OtherBufferOf(int index) const;
   Byte* EnsureBuffer(int index);
   void ReleaseBuffer(int index);
-  void FreeBuffer(Byte*& slot, TcxValueDefs* defs);
+  // Releases the values of buffer `b` (taken out of its slot) of a record of `defs` and hands
+  // it back to their arena.
+  void FreeBuffer(Byte* b, TcxValueDefs* defs);
   // Frees every buffer of the records of `defs` and their arena with them (no buffer goes onto
   // the arena's free list, which would grow by a pointer a record while the store is freed).
   void FreeAllBuffers(TcxValueDefs* defs);

@@ -167,20 +167,32 @@ class TGapList {
     return {this, i};
   }
   iterator erase(const_iterator at) {
-    const std::size_t i = at.Index();
+    take(at.Index());
+    return {this, at.Index()};
+  }
+  // Erases the i-th element and answers it: its slot is found and uncounted in one walk down
+  // the tree (none when it is the element read last).
+  T take(std::size_t i) {
     if (i + 1 == size()) {
+      const T v = slots_.back();
       pop_back();
-      return end();
+      return v;
     }
     if (gaps_ == 0) OpenGaps();
-    const std::size_t slot = SlotOf(i);
+    std::size_t slot;
+    if (run_ == kNone && read_ == i) {
+      slot = readSlot_;
+      for (std::size_t k = slot + 1; k < tree_.size(); k += k & (~k + 1)) --tree_[k];
+    } else {
+      slot = Descend(tree_, i);
+    }
+    const T v = slots_[slot];
     read_ = kNone;
     run_ = kNone;
     left_[slot] = true;
-    for (std::size_t k = slot + 1; k < tree_.size(); k += k & (~k + 1)) --tree_[k];
     ++gaps_;
     if (gaps_ > size()) CloseGaps();
-    return {this, i};
+    return v;
   }
   iterator erase(const_iterator first, const_iterator last) {
     for (std::size_t n = last.Index() - first.Index(); n > 0; --n) erase(first);
@@ -218,14 +230,21 @@ class TGapList {
   }
   // The first slot whose count of elements up to it is i + 1, found by halving steps through
   // the tree.
-  std::size_t FindSlot(std::size_t i) const {
-    const std::size_t n = tree_.size() - 1;
+  std::size_t FindSlot(std::size_t i) const { return Descend(tree_, i); }
+  // FindSlot's walk. The nodes it does not step past are those that count the slot found: given
+  // the tree to change, each loses the element, which leaves the slot.
+  template <class Counts>
+  static std::size_t Descend(Counts& tree, std::size_t i) {
+    const std::size_t n = tree.size() - 1;
     std::size_t at = 0;
     auto rest = uint32_t(i + 1);
     for (std::size_t step = std::bit_floor(n); step > 0; step >>= 1) {
-      if (at + step <= n && tree_[at + step] < rest) {
+      if (at + step > n) continue;
+      if (tree[at + step] < rest) {
         at += step;
-        rest -= tree_[at];
+        rest -= tree[at];
+      } else if constexpr (!std::is_const_v<Counts>) {
+        --tree[at + step];
       }
     }
     return at;

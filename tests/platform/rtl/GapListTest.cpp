@@ -14,8 +14,8 @@ using namespace korvan;
 
 namespace {
 
-// One step on both lists: 'e' erase at, 'i' insert at, 'p' push_back, 'o' pop_back,
-// 'd' data() read in place, 's' std::sort.
+// One step on both lists: 'e' erase at, 't' take at (the element answered), 'r' read at and then
+// take it, 'i' insert at, 'p' push_back, 'o' pop_back, 'd' data() read in place, 's' std::sort.
 struct TGapStep {
   char op;
   int at;
@@ -30,6 +30,13 @@ class TGapListModel {
     switch (s.op) {
       case 'e':
         list_.erase(list_.begin() + s.at);
+        model_.erase(model_.begin() + s.at);
+        break;
+      case 'r':
+        EXPECT_EQ(list_[std::size_t(s.at)], model_[std::size_t(s.at)]) << "read before the take at " << s.at;
+        [[fallthrough]];
+      case 't':
+        EXPECT_EQ(list_.take(std::size_t(s.at)), model_[std::size_t(s.at)]) << "taken at " << s.at;
         model_.erase(model_.begin() + s.at);
         break;
       case 'i':
@@ -105,6 +112,8 @@ TEST(GapList, ReadsAsAVectorGivenTheSameSteps) {
       {"gaps all over, then more than the elements left", 12,
        {{'e', 1}, {'e', 8}, {'e', 4}, {'p', 0}, {'e', 0}, {'e', 5}, {'e', 2}, {'e', 3}, {'i', 2}}},
       {"pushed and popped while gaps are open", 9, {{'e', 2}, {'e', 5}, {'p', 0}, {'p', 0}, {'o', 0}, {'e', 6}, {'o', 0}}},
+      {"taken around gaps, the last one too", 13,
+       {{'t', 12}, {'t', 3}, {'t', 3}, {'t', 0}, {'t', 7}, {'r', 7}, {'r', 2}, {'t', 4}, {'t', 2}}},
       // Long lists: a run of gaps opens at the first insertion far from the end, the next ones take
       // its gaps from below and above, a gap over reach opens another run; the first place, and
       // next to the end without gaps (the elements after move).
@@ -137,6 +146,7 @@ TEST(GapList, RandomStepsReadAsAVector) {
   // Lists of 256 and more insert into gaps: insertions one near another (a run of gaps follows
   // them), mixed with erasures, and insertions anywhere (runs open all over and close).
   const TWalk walks[] = {{"next to the last place", 50, "eeeeiiipods", 4},
+                         {"taken, read first or not, anywhere", 300, "ttttrrrrpod", 1},
                          {"anywhere", 300, "eeeeeeeepod", 1},
                          {"long, inserted next to the last place", 600, "iiiiiiiieeop", 8},
                          {"long, inserted anywhere", 300, "iiiiiiiiiiiied", 1},
@@ -149,7 +159,7 @@ TEST(GapList, RandomStepsReadAsAVector) {
     for (int step = 0; step < 3000; ++step) {
       char op = w.ops[rng() % opCount];
       const int n = int(m.Size());
-      if (n == 0 && (op == 'e' || op == 'o')) op = 'p';
+      if (n == 0 && (op == 'e' || op == 't' || op == 'r' || op == 'o')) op = 'p';
       const int room = op == 'i' ? n + 1 : std::max(n, 1);
       int at = rng() % w.anywhere == 0 ? int(rng() % unsigned(room)) : last + int(rng() % 5) - 2;
       at = last = std::clamp(at, 0, room - 1);
