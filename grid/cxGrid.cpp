@@ -557,6 +557,7 @@ TcxCustomGrid::~TcxCustomGrid() {
   while (!views_.empty()) views_.back()->Free();
   for (TcxCustomGridChange* c : changes_) FreeChange(c);
   changes_.clear();
+  ++queueEmptied_;
 }
 
 void TcxCustomGrid::BeforeDestruction() {
@@ -663,6 +664,7 @@ void TcxCustomGrid::CancelUpdate() {
     SetChangesDeferred(false);
     std::vector<TcxCustomGridChange*> dropped;
     dropped.swap(changes_);
+    ++queueEmptied_;
     for (TcxCustomGridChange* c : dropped) FreeChange(c);
   }
 }
@@ -751,6 +753,7 @@ void TcxCustomGrid::ProcessChanges() {
   SetChangesDeferred(false);
   std::vector<TcxCustomGridChange*> queue;
   queue.swap(changes_);
+  ++queueEmptied_;
   queueCompacted_ = 0;
   RunChanges(queue, false);
 }
@@ -799,6 +802,7 @@ void TcxCustomGrid::RunChanges(std::vector<TcxCustomGridChange*>& queue, bool le
 }
 
 void TcxCustomGrid::DropViewChanges(TcxCustomGridView* view) {
+  ++queueEmptied_;
   std::vector<TcxCustomGridChange*> kept;
   kept.reserve(changes_.size());
   for (TcxCustomGridChange* c : changes_)

@@ -257,6 +257,9 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   // The same for a change of the view of exactly class `cls` that a change of its class and view
   // duplicates (a full repaint: a TcxGridViewChange without bounds or region).
   bool QueuedViewChange(TcxCustomGridView* view, TClass cls) const;
+  // Counts the times changes left the queue other than as duplicates (run, dropped): a change
+  // seen queued is still queued while the count stays.
+  Cardinal QueueEmptied() const { return queueEmptied_; }
   // How many of the changes queued last a change asked for again is compared with: changes that
   // alternate (each record deleted asks for the view's size, each selection change for its
   // layout) keep one of each without a pass over the queue.
@@ -377,6 +380,7 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   std::vector<TcxCustomGridChange*> changes_;
   // The queue's length after its duplicates were last dropped while it grew (AddChange).
   std::size_t queueCompacted_ = 0;
+  Cardinal queueEmptied_ = 0;
   // The work lists of the runs in progress (nested runs stack up); a view that leaves the
   // grid clears its entries there too.
   std::vector<std::vector<TcxCustomGridChange*>*> runningLists_;

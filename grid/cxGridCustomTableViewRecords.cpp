@@ -304,10 +304,28 @@ bool TcxCustomGridTableView::IsDetailVisible(TcxCustomGridView* detail) {
 }
 
 void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
-  if (IsDestroying() || ComponentState().Contains(csLoading)) return;
+  // A data change after one reacted to with nothing read since: the records wait out of date
+  // and their size change waits queued, so it asks for nothing new. Only the items' bindings
+  // that take their field at each data change (a data set's fields may be bound anew) and the
+  // navigator's states may differ: the states follow at their next read.
+  if (info->UpdateKind() == uckDataChanged && DataChangeNoted()) {
+    if (bindingsFollowDataChanges_)
+      for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
+    NavigatorStateLeftOutOfDate();
+    return;
+  }
+  if (IsDestroying() || ComponentState().Contains(csLoading)) {
+    ForgetDataChangeNoted();
+    return;
+  }
   TcxCustomGridTableController* controller = TableController();
+  TcxCustomGrid* grid = Control();
+  const Cardinal queueEmptied = grid ? grid->QueueEmptied() : 0;
   switch (info->UpdateKind()) {
-    case uckDataChanged: DataChanged(); break;
+    case uckDataChanged:
+      ForgetDataChangeNoted();
+      DataChanged();
+      break;
     case uckLayoutChanged: LayoutChanged(); break;
     case uckFocusedRecordChanged:
       if (controller) {
@@ -329,6 +347,11 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
   }
   UpdateNavigatorState();
   TcxCustomGridView::UpdateControl(info);
+  if (info->UpdateKind() == uckDataChanged) {
+    // The plain binding takes nothing at a data change (its Init does nothing).
+    bindingsFollowDataChanges_ = GetItemDataBindingClass() != TcxGridItemDataBinding::StaticClass();
+    NoteDataChangeReacted(queueEmptied);
+  }
 }
 
 void TcxCustomGridTableView::RecordChanged(Integer) {

@@ -662,6 +662,18 @@ void TcxCustomGridView::FollowRecords() const {
   self->MakeRecordsAnew();
 }
 
+bool TcxCustomGridView::DataChangeNoted() const {
+  return dataChangeNoted_ && recordsOutOfDate_ && grid_ && grid_->QueueEmptied() == notedQueueEmptied_;
+}
+
+void TcxCustomGridView::ForgetDataChangeNoted() { dataChangeNoted_ = false; }
+
+void TcxCustomGridView::NoteDataChangeReacted(Cardinal queueEmptied) {
+  dataChangeNoted_ = recordsOutOfDate_ && !patternGridView_ && grid_ && grid_->QueueEmptied() == queueEmptied &&
+                     grid_->QueuedSizeChange(this, false, false);
+  notedQueueEmptied_ = queueEmptied;
+}
+
 void TcxCustomGridView::RunDeferredChanges() const {
   if (TcxCustomGrid* grid = Control()) grid->ProcessDeferredChanges();
 }

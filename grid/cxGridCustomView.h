@@ -1162,6 +1162,16 @@ class TcxCustomGridView : public TcxControlChildComponent {
   // The records no longer follow the data controller's rows: the next read of the records or of
   // the rows' cache makes them anew (MakeRecordsAnew).
   void NoteRecordsOutOfDate() { recordsOutOfDate_ = true; }
+  // Whether a data change was reacted to in full (its size change queued) and since then nothing
+  // read the records and the grid's queue was not run or dropped: a further data change asks for
+  // nothing that does not wait already.
+  bool DataChangeNoted() const;
+  // Called after the full reaction to a data change; `queueEmptied` is the grid's count
+  // (TcxCustomGrid::QueueEmptied) from before it. A detail's data change also tells its master,
+  // so a detail clone is never noted.
+  void NoteDataChangeReacted(Cardinal queueEmptied);
+  // A full reaction begins: a data change told meanwhile (by a handler it runs) is reacted to in full.
+  void ForgetDataChangeNoted();
   // The records as they stand, without following a data change noted.
   TcxCustomGridViewData* ViewDataAsItIs() const { return viewData_; }
   // Makes the records and the rows' cache anew for the data controller's rows; asks for nothing.
@@ -1176,6 +1186,8 @@ class TcxCustomGridView : public TcxControlChildComponent {
   void RunDeferredChanges() const;
   bool subobjectsMade_ = false, tornDown_ = false, transient_ = false;
   bool recordsOutOfDate_ = false;
+  bool dataChangeNoted_ = false;
+  Cardinal notedQueueEmptied_ = 0;
   TcxCustomGridController* controller_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;
   TcxCustomGridPainter* painter_ = nullptr;

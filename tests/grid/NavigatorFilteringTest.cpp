@@ -216,6 +216,27 @@ TEST_F(NavigatorTest, DataNotificationsRefreshAttachedNavigators) {
   view_->NavigatorNotifier()->RemoveNavigator(&owner);
 }
 
+// Records deleted one by one while the grid's changes wait (nothing reads the records between):
+// a navigator attached to the view hears of each deletion, the second as the first, as it may
+// read the buttons' states at once.
+TEST_F(NavigatorTest, AttachedNavigatorsHearOfEachDeletionWhileTheLayoutWaits) {
+  Start(5);
+  Pump();
+  TLogOwner owner;
+  view_->NavigatorNotifier()->AddNavigator(&owner);
+  grid_->BeginUpdate();
+  std::vector<std::size_t> heard;
+  for (int i = 0; i < 3; ++i) {
+    owner.log.clear();
+    dc_->DeleteRecord(0);
+    heard.push_back(owner.log.size());
+  }
+  grid_->EndUpdate();
+  EXPECT_EQ(heard, (std::vector<std::size_t>{heard[0], heard[0], heard[0]}));
+  EXPECT_GT(heard[0], 0u);
+  view_->NavigatorNotifier()->RemoveNavigator(&owner);
+}
+
 // The data controller's notifications by class: the changes the view queues, and attached
 // navigators refresh after each.
 TEST_F(NavigatorTest, DataNotificationsAreDispatchedByClass) {

@@ -363,4 +363,90 @@ TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
   for (const auto& [scrolledTo, firstRow] : scrolls) EXPECT_EQ(firstRow, scrolledTo) << "the rows of the top before the scroll";
 }
 
+// Records deleted two by two by a click handler with nothing read between the two (the second
+// deletion finds the first one's reaction still waiting), with the navigator shown: the
+// navigator's button states read after each pair, without a layout, are those of the records
+// left (the last pair leaves the focused record alone: no next record), and the records read
+// after each pair are the records left. The view is not laid out inside the handler. (Unbound,
+// the records after the focused one go, so the focus stays; bound, the data set's cursor goes
+// with the first record, so the focus moves at each deletion.)
+TEST_F(DeferredLayoutTest, TwoChangesWithNothingReadBetweenLeaveTheReadsRight) {
+  for (const bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "bound" : "unbound");
+    TShownGrid g(bound);
+    TcxGridTableView* v = g.view;
+    TcxCustomDataController* dc = v->DataController();
+    v->TableOptionsView()->SetNavigator(true);
+    g.Show();
+    dc->SetFocusedRowIndex(0);
+    Pump();
+    // Each button's state as shown, against what the buttons answer for the data now.
+    auto expectNavigatorStates = [&] {
+      TcxNavigatorViewInfo* nav = static_cast<TcxGridTableViewInfo*>(v->ViewInfoAsLaidOut())->NavigatorViewInfo();
+      ASSERT_GT(nav->ButtonCount(), 0);
+      for (Integer i = 0; i < nav->ButtonCount(); ++i) {
+        TcxNavigatorButton* button = nav->ButtonViewInfo(i).Button;
+        EXPECT_EQ(nav->ButtonViewInfo(i).Enabled, v->NavigatorButtons()->IsButtonEnabled(button->DefaultIndex()))
+            << "button " << button->DefaultIndex() << " with " << dc->RowCount() << " rows";
+      }
+    };
+    expectNavigatorStates();
+    const Integer before = g.Layouts();
+    std::vector<bool> nextEnabled;
+    g.Click([&] {
+      auto deleteOne = [&] {
+        if (bound) {
+          g.ds.First();
+          g.ds.Delete();
+        } else {
+          dc->DeleteRecord(dc->GetRecordCount() - 1);
+        }
+      };
+      deleteOne();
+      while (dc->RowCount() > 1) {
+        SCOPED_TRACE(std::to_string(dc->RowCount()) + " rows");
+        deleteOne();
+        deleteOne();
+        expectNavigatorStates();
+        nextEnabled.push_back(v->NavigatorButtons()->IsButtonEnabled(NBDI_NEXT));
+        // The records read now are the records left.
+        TcxCustomGridTableViewData* data = v->TableViewData();
+        ASSERT_EQ(data->CountRecords(), dc->RowCount());
+        for (Integer r = 0; r < dc->RowCount(); ++r)
+          EXPECT_EQ(data->RecordAtRowIndex(r)->RecordIndex(), dc->RowInfoAt(r).RecordIndex) << "row " << r;
+      }
+      EXPECT_EQ(g.Layouts(), before) << "laid out inside the handler";
+    });
+    ASSERT_FALSE(nextEnabled.empty());
+    EXPECT_TRUE(nextEnabled.front());
+    EXPECT_FALSE(nextEnabled.back());
+    Pump();
+    EXPECT_GT(g.Layouts(), before);
+    EXPECT_EQ(dc->RowCount(), 1);
+    expectNavigatorStates();
+    ExpectRowsOfTheRecords(v);
+    if (HasFailure()) break;
+  }
+}
+
+// A deletion's reaction waits in the grid's queue and the queue is dropped (its bracket
+// cancelled) before the next deletion: that deletion asks for the layout again, and the
+// paint lays the view out with the records left.
+TEST_F(DeferredLayoutTest, ADeletionAfterTheQueueWasDroppedAsksForTheLayoutAgain) {
+  TShownGrid g(false);
+  TcxGridTableView* v = g.view;
+  TcxCustomDataController* dc = v->DataController();
+  g.Show();
+  Pump();
+  const Integer before = g.Layouts();
+  g.grid->BeginUpdate();
+  dc->DeleteRecord(0);
+  g.grid->CancelUpdate();
+  dc->DeleteRecord(0);
+  Pump();
+  EXPECT_EQ(g.Layouts(), before + 1);
+  EXPECT_EQ(dc->GetRecordCount(), kRecords - 2);
+  ExpectRowsOfTheRecords(v);
+}
+
 }  // namespace deferredlayouttest
