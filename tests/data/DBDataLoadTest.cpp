@@ -1205,13 +1205,24 @@ TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
 }
 
 // Among groups, the move onto the focused record that is told nobody leaves the focus as the told
-// one does: on its row, found again by its record at the next run (the groups sorted the other way
-// here), whether the row is the data row of a record that starts its open group or its collapsed
-// group's row. The told side has a data-changed handler, which makes the same move take the told
-// road.
+// one does: on its row, found again by its record at the next run or collapse, whether the row is
+// the data row of a record that starts its open groups or its collapsed group's row. The told side
+// has a data-changed handler, which makes the same move take the told road.
 TEST(DBDataLoad, AnUntoldMoveAmongGroupsLeavesTheFocusAsTheToldMoveDoes) {
-  for (bool expanded : {true, false}) {
-    SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+  struct TCase {
+    const char* Name;
+    bool ByName;    // grouped by name under the city too
+    bool DataRow;   // the first record's data row focused (else its collapsed group's row)
+    bool Collapse;  // the record's innermost group collapsed after the move (else the cities sorted
+                    // the other way)
+  };
+  const TCase cases[] = {
+      {"the data row, the groups sorted", false, true, false},
+      {"a collapsed group's row, the groups sorted", false, false, false},
+      {"the data row under two levels, its inner group collapsed", true, true, true},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
     struct TSide {
       People P{8};
       TTestDBController C;
@@ -1222,13 +1233,17 @@ TEST(DBDataLoad, AnUntoldMoveAmongGroupsLeavesTheFocusAsTheToldMoveDoes) {
       for (const char* name : {"id", "name", "city"}) s.C.AddColumn(name);
       if (i == 1) s.C.OnDataChanged = [&s](TObject*) { ++s.Heard; };
       s.C.Groups()->ChangeItemGroupIndex(2, 0);
+      if (k.ByName) s.C.Groups()->ChangeItemGroupIndex(1, 1);
       s.C.SetDataSource(&s.P.src);
       s.P.ds.First();
-      if (expanded) {
-        // The first record starts its group: the group's row is focused, the record's data row
-        // under it once the group is open.
+      if (k.DataRow) {
+        // The first record starts its groups: a group's row is focused, the record's data row
+        // once the groups are open.
         s.C.Groups()->FullExpand();
-        s.C.ChangeFocusedRowIndex(s.C.FocusedRowIndex() + 1);
+        const int dataLevel = k.ByName ? 2 : 1;
+        for (int r = 0; r < s.C.RowCount(); ++r)
+          if (s.C.RowInfoAt(r).Level == dataLevel && s.C.RowInfoAt(r).RecordIndex == 0) s.C.ChangeFocusedRowIndex(r);
+        EXPECT_EQ(s.C.RowInfoAt(s.C.FocusedRowIndex()).Level, dataLevel);
         EXPECT_EQ(s.C.FocusedText(0), "1");
       }
       TcxDataControllerTestAccess::ResetRoads(s.C);
@@ -1236,7 +1251,12 @@ TEST(DBDataLoad, AnUntoldMoveAmongGroupsLeavesTheFocusAsTheToldMoveDoes) {
       EXPECT_EQ(TcxDataControllerTestAccess::Road(s.C, drDataSetMoveUntold), i == 0 ? 1u : 0u);
     }
     EXPECT_EQ(sides[0].C.FocusedRowIndex(), sides[1].C.FocusedRowIndex());
-    for (TSide& s : sides) s.C.ChangeItemSortOrder(2, soDescending);
+    for (TSide& s : sides) {
+      if (k.Collapse)
+        s.C.Groups()->ChangeRowExpanding(s.C.FocusedRowIndex() - 1, false, false);
+      else
+        s.C.ChangeItemSortOrder(2, soDescending);
+    }
     for (const TSide& s : sides) EXPECT_GE(s.C.FocusedRowIndex(), 0);
     EXPECT_EQ(sides[0].C.FocusedRowIndex(), sides[1].C.FocusedRowIndex());
     EXPECT_EQ(sides[0].C.FocusedRecordIndex(), sides[1].C.FocusedRecordIndex());
