@@ -1171,6 +1171,8 @@ class TcxCustomDataControllerInfo : public TObject {
   void RestoreViewState();
   void RestoreFocus();
   void RestoreExpandingState();
+  // An anchor whose row is no longer selected is let go (the end of a restore).
+  void DropUnselectedAnchor();
   // The group states this run saves (expanded, selected), saved at once.
   void ChooseSaveStates();
   void ReapplySavedGroups(bool& opened);

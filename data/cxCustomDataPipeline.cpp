@@ -1297,8 +1297,7 @@ void TcxCustomDataControllerInfo::RunDeletionInPlace(bool summaryNeeded) {
     // A live selection (or none) keeps its entries at their rows: only an anchor no longer
     // selected is let go. One the run settled is checked as the whole run checks it.
     if (selection_->IsLive() || (selection_->Count() == 0 && !(states & esSelected))) {
-      const int anchor = selection_->AnchorRowIndex();
-      if (anchor != -1 && !selection_->IsRowSelected(anchor)) selection_->ClearAnchor();
+      DropUnselectedAnchor();
     } else {
       expandingInfos_.SetSaveStates(states);
       RestoreExpandingState();
@@ -2835,7 +2834,11 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
   } else if ((states & esSelected) && !controller_->IsGridMode() && !live) {
     FixPlainSelection();
   }
-  int anchor = selection_->AnchorRowIndex();
+  DropUnselectedAnchor();
+}
+
+void TcxCustomDataControllerInfo::DropUnselectedAnchor() {
+  const int anchor = selection_->AnchorRowIndex();
   if (anchor != -1 && !selection_->IsRowSelected(anchor)) selection_->ClearAnchor();
 }
 

@@ -432,3 +432,40 @@ TEST(DataControllerRoads, EveryRowSelectedFollowsDeletionsInPlace) {
   EXPECT_EQ(c.GetSelectionAnchorRowIndex(), -1);
   EXPECT_EQ(c.CountSelectedRows(), shown - 1);
 }
+
+// A handler after the summaries that throws in a deletion's run taken in place in a live list:
+// the run ends all the same, and the next deletions run and show what the whole runs show (the
+// rows, the footer's type and value, the focus).
+TEST(DataControllerRoads, AHandlerThrowingInADeletionRunInPlaceEndsTheRun) {
+  auto shown = [](TLoggingController& c) {
+    const Variant sum = c.Summary()->FooterSummaryValueAt(0);
+    std::string s = std::to_string(int(sum.VarType())) + ":" + std::string(VarToStr(sum)) + " focus " +
+                    std::to_string(c.FocusedRowIndex()) + " rows";
+    for (const String& t : c.RowTexts(kRoadId)) s += " " + std::string(t);
+    return s;
+  };
+  for (TView view : {TView::Plain, TView::Sorted, TView::Filtered, TView::Selected}) {
+    SCOPED_TRACE(kViewNames[int(view)]);
+    TLoggingController c, whole;
+    MakeView(c, view);
+    MakeView(whole, view);
+    TcxDataControllerTestAccess::SetIncrementalChanges(whole, false);
+    for (int i = 0; i < 5; ++i) {  // an episode long enough to go live
+      c.DeleteRecord(1);
+      whole.DeleteRecord(1);
+    }
+    bool raise = true;
+    c.Summary()->OnAfterSummary = [&](TcxDataSummary*) {
+      if (std::exchange(raise, false)) throw Exception("after summary failed");
+    };
+    TcxDataControllerTestAccess::ResetRoads(c);
+    EXPECT_THROW(c.DeleteRecord(1), Exception);
+    EXPECT_EQ(RoadsTaken(c).find("records deleted live"), 0u) << RoadsTaken(c);
+    whole.DeleteRecord(1);
+    for (int i = 0; i < 2; ++i) {
+      c.DeleteRecord(1);
+      whole.DeleteRecord(1);
+    }
+    EXPECT_EQ(shown(c), shown(whole));
+  }
+}

@@ -213,6 +213,36 @@ TEST(DataControllerChanges, OwnerFailureStillFreesTheInfoAndClearsTheChanges) {
   EXPECT_TRUE(c.PendingChanges().Empty());
 }
 
+// The owner told of a change, whether its handler returned or threw, is no longer being told:
+// the next change is told as itself (not merged with the one told before), and a sort that
+// focuses the top row (which it does not while the owner is being told) does so.
+TEST(DataControllerChanges, ANoticeEndsWithTheOwnersHandler) {
+  std::vector<String> told[2];
+  for (bool raise : {false, true}) {
+    SCOPED_TRACE(raise ? "the handler threw" : "the handler returned");
+    TLoggingController c;
+    c.AddTypedItem(kInt);
+    c.SetRecordCount(3);
+    c.SetOptions(c.GetOptions() + dcoFocusTopRowAfterSorting);
+    c.ChangeFocusedRowIndex(2);
+    c.Raise = raise;
+    if (raise)
+      EXPECT_THROW(c.SetValue(0, 0, 1), Exception);
+    else
+      c.SetValue(0, 0, 1);
+    c.Raise = false;
+    EXPECT_FALSE(c.InNotifyControl());
+    c.Log.clear();
+    c.SetValue(1, 0, 5);
+    told[raise] = c.Log;
+    c.ChangeFocusedRowIndex(2);
+    c.ChangeItemSortOrder(0, soDescending);
+    EXPECT_EQ(c.FocusedRowIndex(), 0);
+  }
+  EXPECT_FALSE(told[0].empty());
+  EXPECT_EQ(told[1], told[0]);
+}
+
 TEST(DataControllerChanges, SortingChangedFiresOnceEvenWhenRaisedFromItsHandler) {
   TLoggingController c;
   c.AddTypedItem(kInt);
