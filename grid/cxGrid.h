@@ -292,6 +292,7 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   void AddNotification(TcxCustomGridNotification* n);
   void RemoveNotification(TcxCustomGridNotification* n);
   bool SendNotifications(TcxGridNotificationKind kind, void* argument = nullptr);
+  bool HasNotifications() const { return !notifications_.empty(); }
 
   // Published properties.
   bool DragOpening() const { return dragOpening_; }

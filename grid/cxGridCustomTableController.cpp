@@ -434,8 +434,8 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
   TcxCustomDataController* dc = DataController();
   if (!dc->IsSelectionAnchorAssigned() && row >= 0) dc->SetSelectionAnchor(row);
   TcxCustomGridTableView* view = TableView();
+  TcxCustomGrid* grid = view->Control();
   if (FocusOnRecordFocusing && row >= 0) {
-    TcxCustomGrid* grid = view->Control();
     if (grid && (grid->IsLocked() || grid->ChangesDeferred())) {
       // One waiting stands for this one (each move of the focus in a handler asks for it).
       if (!grid->QueuedViewChange(view, TcxGridFocusedRecordVisibleChange::StaticClass()))
@@ -443,7 +443,10 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
     } else
       MakeFocusedRecordVisible();
   }
-  view->AddChange(new TcxGridFocusedRecordChange(view, prevRow, row, newItemRowFocusingChanged));
+  // The change tells the grid's notifications and the view's handler; with neither, one that would
+  // run at once (the grid not locked) is not made.
+  if (view->OnFocusedRecordChanged || !grid || grid->IsLocked() || grid->HasNotifications())
+    view->AddChange(new TcxGridFocusedRecordChange(view, prevRow, row, newItemRowFocusingChanged));
   if (editingController_->IsEditing()) {
     // The same editor stays for the next record: refill it and move it (a focus change alone
     // lays nothing out, so the move is asked for here and applied before the next paint).

@@ -335,8 +335,9 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
       }
       break;
     case uckSelectionChanged:
-      // Every row shown is painted again with its selected look.
-      if (controller) QueueLayoutChange();
+      // Every row shown is painted again with its selected look; a data change's size change
+      // waiting lays the view out anyway.
+      if (controller && !DataChangeNoted()) QueueLayoutChange();
       DoSelectionChanged();
       break;
     case uckSearchChanged:

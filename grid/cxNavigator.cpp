@@ -26,6 +26,7 @@ void TcxNavigatorControlNotifier::RemoveNavigator(IcxNavigatorOwner* navigator) 
 }
 
 void TcxNavigatorControlNotifier::RefreshNavigatorButtons() {
+  if (list_.empty()) return;
   // A navigator may detach itself while refreshing: walk a copy and skip the ones gone.
   std::vector<IcxNavigatorOwner*> copy = list_;
   for (IcxNavigatorOwner* n : copy)

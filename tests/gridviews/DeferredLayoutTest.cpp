@@ -363,6 +363,37 @@ TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
   for (const auto& [scrolledTo, firstRow] : scrolls) EXPECT_EQ(firstRow, scrolledTo) << "the rows of the top before the scroll";
 }
 
+// A receiver of the grid's notifications hears of the focus moves of a view without a focus
+// handler: each deletion through the bound data set (`First(); Delete();`) of a grouped view moves
+// the focus, in a click handler (the layout waiting) and outside one.
+TEST_F(DeferredLayoutTest, GridNotificationsHearOfEachFocusMove) {
+  class TFocusMoves : public TcxCustomGridNotification {
+   public:
+    int heard = 0;
+    TcxGridNotificationKinds NotificationKinds() override { return {gnkFocusedRecordChanged}; }
+    void Notify(TcxGridNotificationKind, void*, bool&) override { ++heard; }
+  } moves;
+  TShownGrid g(true);
+  TcxCustomDataController* dc = g.view->DataController();
+  dc->Groups()->ChangeItemGroupIndex(0, 0);
+  dc->Groups()->FullExpand();
+  g.Show();
+  Pump();
+  g.grid->AddNotification(&moves);
+  auto deleteSome = [&] {
+    for (int i = 0; i < 3; ++i) {
+      const int before = moves.heard;
+      g.ds.First();
+      g.ds.Delete();
+      EXPECT_GT(moves.heard, before) << "deletion " << i;
+    }
+  };
+  g.Click(deleteSome);
+  Pump();
+  deleteSome();
+  g.grid->RemoveNotification(&moves);
+}
+
 // Records deleted two by two by a click handler with nothing read between the two (the second
 // deletion finds the first one's reaction still waiting), with the navigator shown: the
 // navigator's button states read after each pair, without a layout, are those of the records
