@@ -652,17 +652,22 @@ void MakeTwoLevelSum(TLoggingController& c, TcxValueTypeClass column, const std:
   c.Groups()->ChangeItemGroupIndex(1, 1);
 }
 
-// Every group's sum of `c` is that of a controller made anew of `records`, type and value.
-void ExpectGroupSumsOfOneMadeAnew(TLoggingController& c, TcxValueTypeClass column,
-                                  const std::vector<std::vector<Variant>>& records) {
-  TLoggingController anew;
-  MakeTwoLevelSum(anew, column, records);
+// Every group's first summary value of `c` is that of `anew`, type and value.
+void ExpectGroupValuesOf(TLoggingController& c, TLoggingController& anew) {
   const TcxDataGroups& groups = c.Info()->DataGroups();
   ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
   for (int g = 0; g < groups.Count(); ++g) {
     const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
     EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
   }
+}
+
+// Every group's sum of `c` is that of a controller made anew of `records`, type and value.
+void ExpectGroupSumsOfOneMadeAnew(TLoggingController& c, TcxValueTypeClass column,
+                                  const std::vector<std::vector<Variant>>& records) {
+  TLoggingController anew;
+  MakeTwoLevelSum(anew, column, records);
+  ExpectGroupValuesOf(c, anew);
 }
 
 }  // namespace
@@ -768,12 +773,7 @@ TEST(ChangesAppliedAtOnce, AnExtremeThatLeavesIsFoundAgainOnTheKeptRoad) {
     std::vector<std::vector<Variant>> after = tc.rows;
     after.erase(after.begin() + tc.deleted);
     make(anew, tc, after);
-    const TcxDataGroups& groups = c.Info()->DataGroups();
-    ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
-    for (int g = 0; g < groups.Count(); ++g) {
-      const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
-      EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectGroupValuesOf(c, anew));
   }
 }
 
