@@ -729,9 +729,8 @@ class TcxDataGroups {
   // every group above it (what saving the expansion and finding each group again gives). The
   // groups' summary values go, or stay with their groups (`keepValues`) for a calculation that
   // writes only those of the groups the position left.
-  // `holder`: the innermost group holding `pos` (LastLevelGroupOfRecordPos) when the caller found
-  // it, -2 to find it here.
-  void RemoveRecordPos(int pos, bool keepExpanded = false, bool keepValues = false, int holder = -2);
+  // `holder`: the innermost group holding `pos` (LastLevelGroupOfRecordPos), -1 for none.
+  void RemoveRecordPos(int pos, bool keepExpanded, bool keepValues, int holder);
   // One grouping level: the record list's entry at `from` moved to `to` (a position in the list
   // without it) inside the range of `group` (an index after `leaving` went), or into a group of
   // its own opened at `group` (`opening`); `leaving`: the group it emptied, which goes (-1: its old

@@ -733,9 +733,7 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues,
   // expansion: every group stays at its index, and in group order (a parent before its children,
   // the groups side by side in their positions) only the holder, its ancestors (one record less)
   // and the groups after the holder (one place earlier) change; no other group is read.
-  const int held = pos >= 0 && keepExpanded && rows_.size() == items_.size()
-                       ? (holder == -2 ? LastLevelGroupOfRecordPos(pos) : holder)
-                       : -1;
+  const int held = pos >= 0 && keepExpanded && rows_.size() == items_.size() ? holder : -1;
   if (held >= 0 && items_[std::size_t(held)].FirstPos < items_[std::size_t(held)].LastPos && !HidesExpandedGroup()) {
     --items_[std::size_t(held)].EndIndex;
     for (int a = held; a != -1; a = items_[std::size_t(a)].Parent) --items_[std::size_t(a)].LastPos;

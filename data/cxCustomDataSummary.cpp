@@ -2131,15 +2131,10 @@ bool TcxDataSummary::MergedFromIsNow(TcxDataSummaryItems* items, bool itemsOnly)
   if (!itemsOnly && (mergedFrom_.GroupsToken != controller_->Info()->GroupsToken() ||
                      mergedFrom_.ChangeStamp != controller_->Storage()->ChangeStamp()))
     return false;
-  const int n = items->Count();
-  if (mergedFrom_.NullIgnore != options_.Contains(soNullIgnore) || mergedFrom_.Items.size() != std::size_t(n))
+  if (mergedFrom_.NullIgnore != options_.Contains(soNullIgnore) || mergedFrom_.Items.size() != std::size_t(items->Count()))
     return false;
-  for (int i = 0; i < n; ++i) {
-    // The kind first: no virtual call for an item whose kind moved.
-    const TcxDataSummaryItem* item = items->Items(i);
-    const auto& [field, kind] = mergedFrom_.Items[std::size_t(i)];
-    if (kind != item->Kind() || field != item->DataField()) return false;
-  }
+  for (int i = 0; i < items->Count(); ++i)
+    if (mergedFrom_.Items[std::size_t(i)] != MergedItem(items->Items(i))) return false;
   return true;
 }
 

@@ -652,17 +652,22 @@ void MakeTwoLevelSum(TLoggingController& c, TcxValueTypeClass column, const std:
   c.Groups()->ChangeItemGroupIndex(1, 1);
 }
 
-// Every group's sum of `c` is that of a controller made anew of `records`, type and value.
-void ExpectGroupSumsOfOneMadeAnew(TLoggingController& c, TcxValueTypeClass column,
-                                  const std::vector<std::vector<Variant>>& records) {
-  TLoggingController anew;
-  MakeTwoLevelSum(anew, column, records);
+// Every group's first summary value of `c` is that of `anew`, type and value.
+void ExpectGroupValuesOf(TLoggingController& c, TLoggingController& anew) {
   const TcxDataGroups& groups = c.Info()->DataGroups();
   ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
   for (int g = 0; g < groups.Count(); ++g) {
     const Variant got = groups.Items(g).SummaryValues[0], want = anew.Info()->DataGroups().Items(g).SummaryValues[0];
     EXPECT_TRUE(SameTypedValue(got, want)) << "group " << g << ": " << TypedText(got) << " against " << TypedText(want);
   }
+}
+
+// Every group's sum of `c` is that of a controller made anew of `records`, type and value.
+void ExpectGroupSumsOfOneMadeAnew(TLoggingController& c, TcxValueTypeClass column,
+                                  const std::vector<std::vector<Variant>>& records) {
+  TLoggingController anew;
+  MakeTwoLevelSum(anew, column, records);
+  ExpectGroupValuesOf(c, anew);
 }
 
 }  // namespace
@@ -729,6 +734,46 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupLeftItsNullsSumsToAnIntegerZero) {
     ASSERT_NO_FATAL_FAILURE(ExpectGroupSumsOfOneMadeAnew(c, TcxLargeIntValueType::Class(), after));
     const TcxDataGroups& groups = c.Info()->DataGroups();
     EXPECT_TRUE(SameTypedValue(groups.Items(0).SummaryValues[0], Variant(Integer(0)))) << TypedText(groups.Items(0).SummaryValues[0]);
+  }
+}
+
+// A deletion that takes a group's Min or Max away while other values stay: the extreme is found
+// again among the group's records on the kept road (no whole calculation), and every group's
+// value is what a controller built anew gives, type and value.
+TEST(ChangesAppliedAtOnce, AnExtremeThatLeavesIsFoundAgainOnTheKeptRoad) {
+  const Int64 big = Int64(1) << 40;
+  const struct {
+    const char* name;
+    TcxValueTypeClass column;
+    TcxSummaryKind kind;
+    std::vector<std::vector<Variant>> rows;
+    int deleted;
+  } cases[] = {
+      {"Integer Min", TcxIntegerValueType::Class(), skMin, {{0, 0, 3}, {0, 0, 1}, {0, 1, 5}, {0, 0, 4}, {1, 0, 2}}, 1},
+      {"LargeInt Max", TcxLargeIntValueType::Class(), skMax,
+       {{0, 0, Int64(3)}, {0, 0, big}, {0, 0, Null()}, {0, 0, big - 1}, {1, 0, Int64(9)}}, 1},
+  };
+  auto make = [](TLoggingController& c, const auto& tc, const std::vector<std::vector<Variant>>& rows) {
+    c.AddTypedItem(TcxIntegerValueType::Class());
+    c.AddTypedItem(TcxIntegerValueType::Class());
+    c.AddTypedItem(tc.column);
+    c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", tc.kind);
+    c.Fill(rows);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TLoggingController c, anew;
+    make(c, tc, tc.rows);
+    TcxDataControllerTestAccess::ResetRoads(c);
+    c.DeleteRecord(tc.deleted);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesFromKept), 1u);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesCalculated), 0u);
+    std::vector<std::vector<Variant>> after = tc.rows;
+    after.erase(after.begin() + tc.deleted);
+    make(anew, tc, after);
+    ASSERT_NO_FATAL_FAILURE(ExpectGroupValuesOf(c, anew));
   }
 }
 
