@@ -1250,6 +1250,14 @@ void TcxValueDef::ReleaseRecordValue(Byte* b) const {
   if (laidText_) valueType_->FreeTextBuffer(TextSlot(b));
 }
 
+inline void TcxValueDef::ReleaseLeaving(Byte* b) const {
+  if (pool_ == nullptr || laidText_) {
+    ReleaseRecordValue(b);
+  } else if (b[offset_] != 0) {
+    if (auto* e = Load<TcxPooledText*>(DataArea(b))) pool_->Release(e);
+  }
+}
+
 void TcxValueDef::WriteRecordValue(const Byte* b, TStream& s) const {
   if (IsNullIn(b) || bufferSize_ == 0) {
     StreamWriteByte(s, 1);
@@ -1465,7 +1473,7 @@ Byte* TcxDataStorage::EnsureBuffer(int index) {
 }
 
 void TcxDataStorage::FreeBuffer(Byte* b, TcxValueDefs* defs) {
-  for (TcxValueDef* d : defs->Releasing()) d->ReleaseRecordValue(b);
+  for (TcxValueDef* d : defs->Releasing()) d->ReleaseLeaving(b);
   // The buffer came from the arena of the current layout: a layout change moves or frees every
   // buffer (Relayout), and an arena is made anew only then.
   (defs == valueDefs_ ? recordArena_ : internalArena_)->Release(b);
@@ -1475,7 +1483,7 @@ void TcxDataStorage::FreeAllBuffers(TcxValueDefs* defs) {
   const std::vector<TcxValueDef*>& releasing = defs->Releasing();
   for (Byte*& slot : BuffersOf(defs)) {
     if (slot == nullptr) continue;
-    for (TcxValueDef* d : releasing) d->ReleaseRecordValue(slot);
+    for (TcxValueDef* d : releasing) d->ReleaseLeaving(slot);
     slot = nullptr;
   }
   (defs == valueDefs_ ? recordArena_ : internalArena_).reset();

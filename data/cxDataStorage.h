@@ -531,6 +531,10 @@ class TcxValueDef : public TObject {
   void ReleaseRemovedValue(Byte* b) const;
   // Whether a record's value of this column holds anything to release (ReleaseRecordValue).
   bool HoldsReleasable() const { return bufferSize_ != 0 && (releasesArea_ || laidText_); }
+  // ReleaseRecordValue for a buffer that leaves (its record removed or all of them let go): a
+  // pooled text goes straight back to the pool, its area left as it is (a buffer handed out
+  // again is cleared).
+  void ReleaseLeaving(Byte* b) const;
   void NoteChange() const;
   TOwnedPtr<TcxTextPool> pool_;
   bool releasesArea_ = true;  // a pooled text or a value type that releases its data

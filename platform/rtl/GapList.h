@@ -252,8 +252,12 @@ class TGapList {
   // The first gap: every slot holds an element; tree_[k] counts those of the slots
   // k - lowbit(k) .. k - 1.
   void OpenGaps() {
-    left_.assign(slots_.size(), false);
-    CountSlots();
+    const std::size_t n = slots_.size();
+    left_.assign(n, false);
+    // Every slot full: a node counts as many slots as it covers.
+    tree_.resize(n + 1);
+    tree_[0] = 0;
+    for (std::size_t k = 1; k <= n; ++k) tree_[k] = uint32_t(k & (~k + 1));
   }
   void CountSlots() {
     const std::size_t n = slots_.size();
