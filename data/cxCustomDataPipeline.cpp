@@ -2150,6 +2150,9 @@ void TcxCustomDataControllerInfo::UpdateSelectionRows() {
       e.RowIndex = RowIndexByRecordIndex(e.RecordIndex, false);
   }
   selection_->SortByRow();
+  // The anchor stays on its row while that row is selected, as a run that restores the selection
+  // leaves it: a group opened or closed above it may have moved another row there.
+  DropUnselectedAnchor();
 }
 
 void TcxCustomDataControllerInfo::CheckSelection() {
@@ -2811,6 +2814,11 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
   // A live selection holds records of the list, each at its row (see TcxDataSelection::GoLive):
   // what the lines below would do leaves it as it is.
   const bool live = selection_->IsLive() && levels == 0 && !IsGrouped();
+  // The deletions waiting in the selection first: an anchor on a deleted record's row goes with
+  // it. The entries dropped below (the groups', taken again from the saved states) name rows of
+  // before the run, or places in the list: the anchor is checked against the rows they end on.
+  if (!live) selection_->SettleDeletions();
+  const int anchor = selection_->AnchorRowIndex();
   if (!live && selection_->Count() != 0) {
     // In one pass: a selection of every row holds as many groups as there are.
     std::vector<bool> drop(std::size_t(selection_->Count()), false);
@@ -2832,6 +2840,7 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
   } else if ((states & esSelected) && !controller_->IsGridMode() && !live) {
     FixPlainSelection();
   }
+  selection_->SetAnchorRowIndex(anchor);
   DropUnselectedAnchor();
 }
 

@@ -756,6 +756,26 @@ void SetFields(TDataSet& ds, const std::array<Variant, 4>& v) {
   for (int i = 0; i < 4; ++i) ds.FieldByName(names[i])->SetValue(v[std::size_t(i)]);
 }
 
+// Side i's controller (with several rows selectable) over the data set of `b`, its items K, id,
+// V, T bound to the fields of those names (keyed by id or not): side 0 applies its changes in
+// place, side 1 runs the whole pipeline for each.
+TcxDBDataController* BindSide(TBoundSide& b, TSide& side, int i, bool keyed) {
+  auto* c = new TcxDBDataController(nullptr);
+  b.C = c;
+  side.C = c;
+  TcxDataControllerTestAccess::SetIncrementalChanges(*c, i == 0);
+  c->SetMultiSelect(true);
+  const char* names[] = {"k", "id", "v", "t"};
+  for (int item = 0; item < 4; ++item) {
+    b.Items.push_back(std::make_unique<TObject>());
+    c->AddItem(b.Items.back().get());
+    c->ChangeItemFieldName(item, names[item]);
+  }
+  if (keyed) c->SetKeyFieldNames("id");
+  c->SetDataSource(&b.Src);
+  return c;
+}
+
 // How a bound run's view starts: as it is, or grouped by K with a group Sum over V (a group
 // collapsed now and then), filtered to K <> 1 by the view, or both; the view calls change it.
 enum class TBoundStart { AsItIs, Grouped, Filtered, GroupedFiltered };
@@ -789,19 +809,7 @@ void BoundRun(unsigned seed, int steps, int records, bool keyed, TBoundStart sta
     if (mover == 1) ds.BeforeDelete = [](TDataSet* d) { d->Next(); };
     if (mover == 2) ds.AfterDelete = [](TDataSet* d) { d->First(); };
     if (mover == 3) ds.AfterDelete = [](TDataSet* d) { d->Last(); };
-    auto* c = new TcxDBDataController(nullptr);
-    bound[i].C = c;
-    sides[i].C = c;
-    TcxDataControllerTestAccess::SetIncrementalChanges(*c, i == 0);
-    c->SetMultiSelect(true);
-    const char* names[] = {"k", "id", "v", "t"};
-    for (int item = 0; item < 4; ++item) {
-      bound[i].Items.push_back(std::make_unique<TObject>());
-      c->AddItem(bound[i].Items.back().get());
-      c->ChangeItemFieldName(item, names[item]);
-    }
-    if (keyed) c->SetKeyFieldNames("id");
-    c->SetDataSource(&bound[i].Src);
+    TcxDBDataController* c = BindSide(bound[i], sides[i], i, keyed);
     sides[i].Attach();
     // A move of the cursor is applied without a reload only with no handler after the summary.
     if (!afterSummary) c->Summary()->OnAfterSummary = nullptr;
@@ -1522,6 +1530,52 @@ TEST(DataControllerTwin, BoundDeletionsInGroupedAndFilteredViewsMatchTheWholeRun
     for (TBoundStart start : {TBoundStart::Grouped, TBoundStart::Filtered, TBoundStart::GroupedFiltered})
       for (bool keyed : {false, true})
         if (!HasFailure()) BoundRun(seed, steps, 40, keyed, start, 75);
+}
+
+// Grouped by K (a group collapsed), bound with a key field, rows selected from an anchor, then the
+// data set's cursor moved: applied in place (the focus alone) or by a reload (the selection saved
+// and restored). The anchor stays on its row while that row is selected, and goes when a group
+// the cursor opened above it moved an unselected row there.
+TEST(DataControllerTwin, TheAnchorAfterTheDataSetsCursorMovedMatchesTheWholeRun) {
+  struct TCase {
+    const char* what;
+    int collapse, anchor, to;
+    std::vector<int> moves;  // the cursor's record numbers, one after another
+    int anchorAfter;
+  } cases[] = {
+      {"the anchor on a selected group row", -1, 5, 9, {2, 7}, 5},
+      {"a group opened above the anchor", 0, 2, 3, {3, 7}, -1},
+  };
+  for (const auto& k : cases) {
+    TSide sides[2];
+    TBoundSide bound[2];
+    std::vector<std::array<Variant, 4>> rows;
+    for (int r = 0; r < 12; ++r) rows.push_back({Variant(r % 3), Variant(r), Variant(r), Variant("t")});
+    for (int i = 0; i < 2; ++i) {
+      Fill(bound[i], rows);
+      TcxDBDataController* c = BindSide(bound[i], sides[i], i, true);
+      c->Groups()->ChangeItemGroupIndex(0, 0);
+      c->Groups()->FullExpand();
+      if (k.collapse >= 0) c->Groups()->ChangeRowExpanding(k.collapse, false, false);
+      c->SetSelectionAnchor(k.anchor);
+      c->SelectFromAnchor(k.to, false);
+    }
+    // No handler attached: a move with none after the summary is applied in place.
+    TTwinRun run(1, sides);
+    for (int m : k.moves) {
+      for (int i = 0; i < 2; ++i) {
+        bound[i].Ds.First();
+        bound[i].Ds.MoveBy(m);
+      }
+      EXPECT_EQ(run.Compare(), "") << k.what << ", the cursor on record " << m;
+    }
+    EXPECT_EQ(sides[0].C->GetSelectionAnchorRowIndex(), k.anchorAfter) << k.what;
+    for (int i = 0; i < 2; ++i) {
+      bound[i].C->SetDataSource(nullptr);
+      bound[i].C->Free();
+    }
+  }
+  ReleaseHeldObjects();
 }
 
 // The comparison sees a difference in each read and in what was told: two controllers alike but
