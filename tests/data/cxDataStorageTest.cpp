@@ -603,6 +603,46 @@ TEST_F(StorageTest, ColumnsRemovedInAnyOrderKeepTheOthersValues) {
   }
 }
 
+// A record's removal frees the values of the columns there are at that moment: a text column added
+// after an earlier removal lets its text go with the record, and one removed since is not touched
+// (the checked build finds a column read after it went).
+TEST_F(StorageTest, ARecordRemovedAfterColumnsCameAndWentReleasesTheColumnsThereAreNow) {
+  TcxDataStorage st{kStandalone};
+  TcxValueDef* number = st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
+  TcxValueDef* first = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
+  st.ChangeRecordsCount(4);
+  for (int r = 0; r < 4; ++r) {
+    st.SetRecordValue(r, number, r);
+    st.SetRecordValue(r, first, "a" + IntToStr(r));
+  }
+  st.RemoveRecord(0);
+  ASSERT_EQ(first->PooledTextCount(), 3);
+  TcxValueDef* second = st.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
+  for (int r = 0; r < 3; ++r) st.SetRecordValue(r, second, "b" + IntToStr(r));
+  st.RemoveRecord(0);
+  EXPECT_EQ(first->PooledTextCount(), 2);
+  EXPECT_EQ(second->PooledTextCount(), 2) << "the column added after the first removal kept the text of its record";
+  delete first;
+  st.RemoveRecord(0);
+  EXPECT_EQ(second->PooledTextCount(), 1);
+  ASSERT_EQ(st.RecordsCount(), 1);
+  EXPECT_EQ(st.RecordValue(0, number).AsInteger(), 3);
+  EXPECT_EQ(st.RecordValue(0, second).AsString(), "b2");
+
+  // The same after every record went: a column appended to no buffer keeps the others' places.
+  TcxDataStorage bare{kStandalone};
+  TcxValueDef* count = bare.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
+  bare.ChangeRecordsCount(2);
+  bare.SetRecordValue(0, count, 1);
+  bare.RemoveRecord(0);
+  bare.ChangeRecordsCount(0);
+  TcxValueDef* text = bare.ValueDefs()->Add(TcxStringValueType::Class(), true, nullptr, false);
+  bare.ChangeRecordsCount(2);
+  for (int r = 0; r < 2; ++r) bare.SetRecordValue(r, text, "c" + IntToStr(r));
+  bare.RemoveRecord(0);
+  EXPECT_EQ(text->PooledTextCount(), 1) << "the column appended after the records went kept the text of its record";
+}
+
 TEST_F(StorageTest, InRecordValuesOnly) {
   TcxDataStorage st{kStandalone};
   TcxValueDef* a = st.ValueDefs()->Add(TcxIntegerValueType::Class(), true, nullptr, false);
