@@ -819,9 +819,6 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   virtual IcxNavigatorOwner* GetNavigatorOwner();
   // Navigators attached to the view (and the grid's, for its focused view) refresh.
   virtual void UpdateNavigatorState();
-  // The view's own navigator takes the button states a data change left for it
-  // (NavigatorStateLeftOutOfDate): its view info's readers run this first.
-  void FollowNavigatorState();
   // The data controller's filter changed: the recent filters shown follow.
   virtual void FilterChanged();
 
@@ -1010,11 +1007,8 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   mutable TcxGridFilterBox* filterBox_ = nullptr;
   TcxNavigatorControlButtons* navigatorButtons_ = nullptr;
   TcxNavigatorControlNotifier* navigatorNotifier_ = nullptr;
-  // A data change noted again left the own navigator's button states for their next read.
-  bool navigatorStateOutOfDate_ = false;
   // The items' bindings take something at each data change (not the plain binding's class).
   bool bindingsFollowDataChanges_ = true;
-  void NavigatorStateLeftOutOfDate();
   Integer loadingLayout_ = 0;
   bool applyingLayout_ = false;
   TPendingList pendingGroups_, pendingSorts_, pendingIndexes_;

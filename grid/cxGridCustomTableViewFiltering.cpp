@@ -34,29 +34,10 @@ IcxNavigatorOwner* TcxCustomGridTableView::GetNavigatorOwner() {
 }
 
 void TcxCustomGridTableView::UpdateNavigatorState() {
-  navigatorStateOutOfDate_ = false;
   navigatorNotifier_->RefreshNavigatorButtons();
   if (IcxNavigatorOwner* owner = GetNavigatorOwner()) owner->NavigatorStateChanged();
   TcxCustomGrid* grid = Control();
   if (grid && grid->FocusedView() == this) grid->NavigatorNotifier()->RefreshNavigatorButtons();
-}
-
-void TcxCustomGridTableView::NavigatorStateLeftOutOfDate() {
-  // Navigators attached to the view, or to the grid for its focused view, may read their
-  // states at once: they hear of every change.
-  TcxCustomGrid* grid = Control();
-  if (navigatorNotifier_->NavigatorCount() != 0 ||
-      (grid && grid->NavigatorNotifier()->NavigatorCount() != 0 && grid->FocusedView() == this)) {
-    UpdateNavigatorState();
-    return;
-  }
-  navigatorStateOutOfDate_ = true;
-}
-
-void TcxCustomGridTableView::FollowNavigatorState() {
-  if (!navigatorStateOutOfDate_) return;
-  navigatorStateOutOfDate_ = false;
-  if (IcxNavigatorOwner* owner = GetNavigatorOwner()) owner->NavigatorStateChanged();
 }
 
 void TcxCustomGridTableView::FilterChanged() {

@@ -621,7 +621,6 @@ void TcxCustomGridTableViewInfo::AddPart(TcxCustomGridPartViewInfo* part) { part
 
 TcxNavigatorViewInfo* TcxCustomGridTableViewInfo::NavigatorViewInfo() {
   if (!navigatorViewInfo_) navigatorViewInfo_ = CreateNavigatorViewInfo();
-  TableView()->FollowNavigatorState();
   return navigatorViewInfo_;
 }
 

@@ -307,11 +307,11 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
   // A data change after one reacted to with nothing read since: the records wait out of date
   // and their size change waits queued, so it asks for nothing new. Only the items' bindings
   // that take their field at each data change (a data set's fields may be bound anew) and the
-  // navigator's states may differ: the states follow at their next read.
+  // navigators' button states may differ (a refresh with no navigator costs next to nothing).
   if (info->UpdateKind() == uckDataChanged && DataChangeNoted()) {
     if (bindingsFollowDataChanges_)
       for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
-    NavigatorStateLeftOutOfDate();
+    UpdateNavigatorState();
     return;
   }
   if (IsDestroying() || ComponentState().Contains(csLoading)) {
