@@ -792,6 +792,9 @@ class TcxDataGroups {
   void SetRowExpanded(int row, bool expanded, bool recursive);
   void SetAllExpanded(bool expanded);
   bool ExpandParents(int groupIndex, bool includeSelf);
+  // Each group inside a collapsed one collapsed, as a reload leaves them (it saves the expanded
+  // groups shown and finds them again); hidden, they change no row.
+  void CollapseHiddenGroups();
   // The rows of every group again, after the groups or their expansion changed.
   void Renumber();
 

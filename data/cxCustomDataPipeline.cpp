@@ -727,6 +727,14 @@ bool TcxDataGroups::HidesExpandedGroup() const {
   return hidesExpanded_ == 1;
 }
 
+void TcxDataGroups::CollapseHiddenGroups() {
+  if (!HidesExpandedGroup()) return;
+  // A parent comes before its children: a group collapsed here hides its own in turn.
+  for (TcxDataGroupInfo& g : items_)
+    if (g.Parent >= 0 && !items_[std::size_t(g.Parent)].Expanded) g.Expanded = false;
+  hidesExpanded_ = 0;
+}
+
 void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues, int holder) {
   const int last = LevelCount() - 1;
   // The innermost group holding the position keeps other records and every group keeps its

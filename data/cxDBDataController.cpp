@@ -829,6 +829,8 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   // The cursor's record number as the move's check read it (-2: not read), which nothing since
   // changed: no group told of the move, no held detail let go.
   int cursorRecord = -2;
+  // The reload a move stands for finds again only the expanded groups shown.
+  if (deleted < 0) Info()->DataGroups().CollapseHiddenGroups();
   if (deleted < 0 && MoveChangesNothing(ds, cursorRecord)) {
     CountRoad(drDataSetMoveUntold);
     // The focus as the move's run leaves it: on its row, its level found again at the next run

@@ -777,10 +777,12 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
   int deleted = -1;
   if (ds->RecordsStamp() == readStamp_) {
     // A move: the reload it stood for ran the summary's after handler, which a move does not,
-    // and focuses otherwise where nothing is (but a filter's hidden record, which it focuses
-    // alike), or where the view shows no row.
+    // focuses otherwise where nothing is (but a filter's hidden record, which it focuses
+    // alike), or where the view shows no row, and collapses every group when it saves no
+    // expansion.
     if (ds->RecordCount() != count || c->Summary()->OnAfterSummary ||
-        (c->FocusedRecordIndex() < 0 && (!c->Filter()->IsFiltering() || c->RowCount() == 0)))
+        (c->FocusedRecordIndex() < 0 && (!c->Filter()->IsFiltering() || c->RowCount() == 0)) ||
+        (c->Groups()->GroupingLevelCount() != 0 && !c->GetOptions().Contains(dcoSaveExpanding)))
       return false;
   } else {
     // One change since the read, the deletion the data set names: the record count says the

@@ -1532,6 +1532,68 @@ TEST(DataControllerTwin, BoundDeletionsInGroupedAndFilteredViewsMatchTheWholeRun
         if (!HasFailure()) BoundRun(seed, steps, 40, keyed, start, 75);
 }
 
+// Grouped by K and V, group K 2 expanded, and a group of V opened inside group K 1 that is then
+// collapsed over it: the data set's cursor moved, applied in place, leaves the groups' expansion as
+// the reload leaves it, which finds again only the groups shown (the hidden one comes back
+// collapsed) or, without saving the expansion, none. A group the focus opens after the move shows
+// its groups so, and so does one opened by hand after a move told nobody (no handler hears of a
+// data change, the cursor on the focused record).
+TEST(DataControllerTwin, GroupsHiddenInACollapsedGroupAfterTheDataSetsCursorMovedMatchTheWholeRun) {
+  struct TCase {
+    const char* what;
+    bool saveExpanding;
+    int to;        // the cursor's record number after First
+    bool untold;   // no handler attached; group K 1's row expanded after the move
+  } cases[] = {
+      {"the focus opening the collapsed group", true, 7, false},
+      {"a move told nobody, the group opened by hand", true, 0, true},
+      {"the expansion not saved", false, 7, false},
+      {"the expansion not saved, a move told nobody", false, 0, true},
+  };
+  for (const auto& k : cases) {
+    TSide sides[2];
+    TBoundSide bound[2];
+    // K 1 over V 0 (records 1, 7) and V 1 (records 4, 10).
+    std::vector<std::array<Variant, 4>> rows;
+    for (int r = 0; r < 12; ++r) rows.push_back({Variant(r % 3), Variant(r), Variant(r / 3 % 2), Variant("t")});
+    for (int i = 0; i < 2; ++i) {
+      Fill(bound[i], rows);
+      TcxDBDataController* c = BindSide(bound[i], sides[i], i, false);
+      if (!k.untold) sides[i].Attach();
+      // A move with no handler after the summary is applied in place.
+      c->Summary()->OnAfterSummary = nullptr;
+      if (!k.saveExpanding) c->SetOptions(c->GetOptions() - dcoSaveExpanding);
+      c->Groups()->ChangeItemGroupIndex(0, 0);
+      c->Groups()->ChangeItemGroupIndex(2, 1);
+      bound[i].Ds.First();
+      c->Groups()->FullCollapse();
+      // Rows K 0, K 1, K 2; K 2 opened, then K 1 (its V 0 and V 1 at rows 2 and 3), V 1 opened,
+      // and K 1 collapsed over it.
+      for (const auto& [row, expand] : {std::pair{2, true}, {1, true}, {3, true}, {1, false}})
+        c->Groups()->ChangeRowExpanding(row, expand, false);
+      TcxDataControllerTestAccess::ResetRoads(*c);
+    }
+    TTwinRun run(1, sides);
+    for (auto& side : sides) side.Log.clear();
+    for (int i = 0; i < 2; ++i) {
+      bound[i].Ds.First();
+      bound[i].Ds.MoveBy(k.to);
+    }
+    if (k.untold)
+      for (auto& side : sides) side.C->Groups()->ChangeRowExpanding(1, true, false);
+    EXPECT_EQ(run.Compare(), "") << k.what;
+    // Applied in place where the reload leaves the groups as they are but for the hidden ones.
+    if (k.saveExpanding)
+      EXPECT_NE(TcxDataControllerTestAccess::Road(*sides[0].C, k.untold ? drDataSetMoveUntold : drDataSetChangeInPlace), 0u)
+          << k.what;
+    for (int i = 0; i < 2; ++i) {
+      bound[i].C->SetDataSource(nullptr);
+      bound[i].C->Free();
+    }
+  }
+  ReleaseHeldObjects();
+}
+
 // Grouped by K (a group collapsed), bound with a key field, rows selected from an anchor, then the
 // data set's cursor moved: applied in place (the focus alone) or by a reload (the selection saved
 // and restored). The anchor stays on its row while that row is selected, and goes when a group
