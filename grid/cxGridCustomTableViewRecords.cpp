@@ -346,8 +346,11 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
     default: break;
   }
   UpdateNavigatorState();
-  TcxCustomGridView::UpdateControl(info);
-  if (info->UpdateKind() == uckDataChanged) NoteDataChangeReacted(queueEmptied);
+  // The base reacts to data changes alone (a detail's tells its master).
+  if (info->UpdateKind() == uckDataChanged) {
+    TcxCustomGridView::UpdateControl(info);
+    NoteDataChangeReacted(queueEmptied);
+  }
 }
 
 void TcxCustomGridTableView::TakeItemBindings() {
