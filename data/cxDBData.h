@@ -153,9 +153,16 @@ class TcxDBDataField : public TcxCustomDataField {
   TcxDBDataController* DBController() const;
   void UpdateValueType(TField* field);
   void NotifyTypeChanged();
+  // Moves whenever a field of any data-set controller may read through another data-set field
+  // or name than before (its name, its data-set field, the field whose storage it shares, that
+  // storage handed over or let go, the controller's data source): a reader that noted it knows
+  // by it whether the fields it took are still the fields (a grid item's binding takes them).
+  static uint64_t BindingsStamp() { return bindingsStamp_; }
 
  private:
   friend class TcxDBDataController;
+  static void BindingsChanged() { ++bindingsStamp_; }
+  static inline uint64_t bindingsStamp_ = 1;
   const TcxDBDataField* End() const;
   void AddSubField(TcxDBDataField* sub);
   void FreeSubFields();

@@ -98,7 +98,10 @@ void TcxDBDataController::SetDataSource(TDataSource* value) {
     ResetDBFields();
     UpdateFields();
   }
-  if (old != DataSource()) DataSourceChanged();
+  if (old != DataSource()) {
+    TcxDBDataField::BindingsChanged();
+    DataSourceChanged();
+  }
 }
 
 void TcxDBDataController::SetKeyFieldNames(const String& value) {
@@ -386,6 +389,7 @@ void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString
 
 void TcxDBDataController::RenameField(TcxDBDataField* field, const TSharedString& name) {
   if (field->fieldName_ == name) return;
+  TcxDBDataField::BindingsChanged();
   if (!field->fieldName_.empty()) {
     auto range = fieldsByName_->map.equal_range(field->fieldName_.SameTextKey());
     for (auto it = range.first; it != range.second; ++it)
@@ -399,6 +403,8 @@ void TcxDBDataController::RenameField(TcxDBDataField* field, const TSharedString
 }
 
 void TcxDBDataController::SetFieldName(TcxDBDataField* field, const TSharedString& names, bool subFieldMode) {
+  // The field may come to share another's storage, or hand its own over.
+  TcxDBDataField::BindingsChanged();
   field->FreeSubFields();
   if (!subFieldMode && names != field->fieldName_ && Fields()->HasReferences()) {
     // Items that shared this field's storage keep it: the first of them adopts it.
@@ -538,6 +544,7 @@ void TcxDBDataController::ResetDBFields(const std::function<void()>& whileUnboun
   }};
   for (int i = 0; i < Fields()->Count(); ++i)
     if (auto* f = dynamic_cast<TcxDBDataField*>(Fields()->Items(i))) f->field_ = nullptr;
+  TcxDBDataField::BindingsChanged();
   if (whileUnbound) whileUnbound();
 }
 

@@ -443,9 +443,9 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
     } else
       MakeFocusedRecordVisible();
   }
-  // The change tells the grid's notifications and the view's handler; with neither, one that would
-  // run at once (the grid not locked) is not made.
-  if (view->OnFocusedRecordChanged || !grid || grid->IsLocked() || grid->HasNotifications())
+  // The change tells the grid's notifications and the view's handler: with neither, none is made
+  // (a handler or receiver that comes while the grid is locked hears of the moves after it).
+  if (view->OnFocusedRecordChanged || !grid || grid->HasNotifications())
     view->AddChange(new TcxGridFocusedRecordChange(view, prevRow, row, newItemRowFocusingChanged));
   if (editingController_->IsEditing()) {
     // The same editor stays for the next record: refill it and move it (a focus change alone
@@ -465,7 +465,8 @@ void TcxGridFocusedRecordVisibleChange::Execute() {
 }
 
 void TcxGridFocusedRecordChange::Execute() {
-  auto* view = dynamic_cast<TcxCustomGridTableView*>(GridView());
+  // Made by the table controller for its table view.
+  auto* view = static_cast<TcxCustomGridTableView*>(GridView());
   if (!view) return;
   TInUse use(view);
   if (TcxCustomGrid* grid = view->Control()) grid->SendNotifications(gnkFocusedRecordChanged);

@@ -304,7 +304,12 @@ void TcxCustomGridTableView::DestroyHandlers() {
 }
 
 IcxGridDataControllerServices* TcxCustomGridTableView::DataControllerServices() const {
-  return dynamic_cast<IcxGridDataControllerServices*>(DataController());
+  TcxCustomDataController* dc = DataController();
+  if (dc != servicesCastFrom_) {
+    servicesCastFrom_ = dc;
+    services_ = dynamic_cast<IcxGridDataControllerServices*>(dc);
+  }
+  return services_;
 }
 
 IcxGridDataControllerViewLink* TcxCustomGridTableView::DataControllerViewLink() const {
@@ -346,6 +351,7 @@ void TcxCustomGridTableView::AddItem(TcxCustomGridTableItem* item) {
   items_.push_back(item);
   RenumberItems(items_.size() - 1);
   item->id_ = nextID_++;
+  itemBindingsKnown_ = false;
   if (DataController()) DataController()->AddItem(item);
   item->SetGridView(this);
   // A field of the view's own records starts with the binding's default value type.

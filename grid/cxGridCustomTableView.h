@@ -26,6 +26,14 @@ class TcxCustomEdit;
 
 // ---- the two interfaces through which grid code talks to either data controller -----------
 
+// What the items' bindings take at a data change is made from (the data source, and the stamp
+// of the controller's fields as bound): while it is equal, each binding holds what it took.
+struct TcxGridItemBindingsKey {
+  const TObject* Source = nullptr;  // compared, never used
+  uint64_t Fields = 0;
+  bool operator==(const TcxGridItemBindingsKey&) const = default;
+};
+
 class IcxGridDataControllerServices {
  public:
   virtual ~IcxGridDataControllerServices() = default;
@@ -33,6 +41,8 @@ class IcxGridDataControllerServices {
   virtual bool ScrollRecord(bool forward) = 0;
   virtual bool ScrollPage(bool forward) = 0;
   virtual TClass GetItemDataBindingClass() = 0;
+  // False when the items' bindings take nothing at a data change.
+  virtual bool GetItemBindingsKey(TcxGridItemBindingsKey& key) = 0;
   virtual TClass GetItemDefaultValuesProviderClass() = 0;
   virtual Integer GetScrollBarPosition() = 0;
   virtual Integer GetScrollBarRecordCount() = 0;
@@ -919,6 +929,10 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   // layout (records refreshed). Focus, selection, search and record updates come with the
   // table controller.
   void UpdateControl(TcxUpdateControlInfo* info) override;
+  // A data change: the items' bindings take their fields again when what they are made from
+  // changed since they last did (the data source, the controller's fields as bound) or an item
+  // came since.
+  void TakeItemBindings();
   virtual void DataChanged();
   virtual void LayoutChanged();
   void MakeRecordsAnew() override;
@@ -1007,8 +1021,14 @@ class TcxCustomGridTableView : public TcxCustomGridView, public IcxNavigator {
   mutable TcxGridFilterBox* filterBox_ = nullptr;
   TcxNavigatorControlButtons* navigatorButtons_ = nullptr;
   TcxNavigatorControlNotifier* navigatorNotifier_ = nullptr;
-  // The items' bindings take something at each data change (not the plain binding's class).
-  bool bindingsFollowDataChanges_ = true;
+  // What the items' bindings were made from when they last took their fields
+  // (TakeItemBindings); none known until then and after an item is added.
+  TcxGridItemBindingsKey itemBindingsKey_;
+  bool itemBindingsKnown_ = false;
+  // The data controller as DataControllerServices last found it, and its services: a view
+  // keeps its controller, so each data change casts nothing.
+  mutable const TcxCustomDataController* servicesCastFrom_ = nullptr;
+  mutable IcxGridDataControllerServices* services_ = nullptr;
   Integer loadingLayout_ = 0;
   bool applyingLayout_ = false;
   TPendingList pendingGroups_, pendingSorts_, pendingIndexes_;
@@ -1390,6 +1410,7 @@ class TcxGridDataController : public TcxGridDataControllerOverrides<TcxDataContr
   bool ScrollRecord(bool) override { return false; }
   bool ScrollPage(bool) override { return false; }
   TClass GetItemDataBindingClass() override { return TcxGridItemDataBinding::StaticClass(); }
+  bool GetItemBindingsKey(TcxGridItemBindingsKey&) override { return false; }
   TClass GetItemDefaultValuesProviderClass() override { return GridDefaultValuesProviderClass(); }
   Integer GetScrollBarPosition() override { return -1; }
   Integer GetScrollBarRecordCount() override { return -1; }

@@ -306,11 +306,10 @@ bool TcxCustomGridTableView::IsDetailVisible(TcxCustomGridView* detail) {
 void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
   // A data change after one reacted to with nothing read since: the records wait out of date
   // and their size change waits queued, so it asks for nothing new. Only the items' bindings
-  // that take their field at each data change (a data set's fields may be bound anew) and the
-  // navigators' button states may differ (a refresh with no navigator costs next to nothing).
+  // (a data set's fields may be bound anew) and the navigators' button states may differ (a
+  // refresh with no navigator costs next to nothing).
   if (info->UpdateKind() == uckDataChanged && DataChangeNoted()) {
-    if (bindingsFollowDataChanges_)
-      for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
+    TakeItemBindings();
     UpdateNavigatorState();
     return;
   }
@@ -347,12 +346,22 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
     default: break;
   }
   UpdateNavigatorState();
-  TcxCustomGridView::UpdateControl(info);
+  // The base reacts to data changes alone (a detail's tells its master).
   if (info->UpdateKind() == uckDataChanged) {
-    // The plain binding takes nothing at a data change (its Init does nothing).
-    bindingsFollowDataChanges_ = GetItemDataBindingClass() != TcxGridItemDataBinding::StaticClass();
+    TcxCustomGridView::UpdateControl(info);
     NoteDataChangeReacted(queueEmptied);
   }
+}
+
+void TcxCustomGridTableView::TakeItemBindings() {
+  IcxGridDataControllerServices* services = DataControllerServices();
+  TcxGridItemBindingsKey key;
+  // The plain binding takes nothing (its Init does nothing).
+  if (services && !services->GetItemBindingsKey(key)) return;
+  if (services && itemBindingsKnown_ && key == itemBindingsKey_) return;
+  for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
+  itemBindingsKey_ = key;
+  itemBindingsKnown_ = services != nullptr;
 }
 
 void TcxCustomGridTableView::RecordChanged(Integer) {
@@ -373,7 +382,7 @@ void TcxCustomGridTableView::DataChanged() {
   // The data change frees every record wrapper.
   if (TcxCustomGridTableController* controller = TableController())
     controller->DropDragHighlightedRecord();
-  for (Integer i = 0; i < ItemCount(); ++i) Items(i)->DataChanged();
+  TakeItemBindings();
   if (RefusesChanges()) return;
   TcxCustomGrid* grid = Control();
   if (grid && grid->IsDestroying()) return;

@@ -543,7 +543,7 @@ void TcxCustomGridView::SetSiteTabStop(bool value) {
 }
 
 void TcxCustomGridView::UpdateControl(TcxUpdateControlInfo* info) {
-  if (BeingLoaded() || IsDestroying() || IsPattern() || info->UpdateKind() != uckDataChanged) return;
+  if (info->UpdateKind() != uckDataChanged || BeingLoaded() || IsDestroying() || IsPattern()) return;
   TcxCustomGridView* master = patternGridView_ ? MasterGridView() : nullptr;
   if (master && !master->IsUpdateLocked() && master->DataController() &&
       master->DataController()->InfoLockCount() == 0)

@@ -59,6 +59,10 @@ class TcxGridDBDataController : public TcxGridDataControllerOverrides<TcxDBDataC
   bool ScrollRecord(bool) override { return IsSequencedGridMode(); }
   bool ScrollPage(bool) override { return IsSequencedGridMode(); }
   TClass GetItemDataBindingClass() override { return TcxGridItemDBDataBinding::StaticClass(); }
+  bool GetItemBindingsKey(TcxGridItemBindingsKey& key) override {
+    key = {DataSource(), TcxDBDataField::BindingsStamp()};
+    return true;
+  }
   TClass GetItemDefaultValuesProviderClass() override { return GridDBDefaultValuesProviderClass(); }
   Integer GetScrollBarPosition() override;
   Integer GetScrollBarRecordCount() override;

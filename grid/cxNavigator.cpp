@@ -25,8 +25,7 @@ void TcxNavigatorControlNotifier::RemoveNavigator(IcxNavigatorOwner* navigator) 
   list_.erase(std::remove(list_.begin(), list_.end(), navigator), list_.end());
 }
 
-void TcxNavigatorControlNotifier::RefreshNavigatorButtons() {
-  if (list_.empty()) return;
+void TcxNavigatorControlNotifier::RefreshAttached() {
   // A navigator may detach itself while refreshing: walk a copy and skip the ones gone.
   std::vector<IcxNavigatorOwner*> copy = list_;
   for (IcxNavigatorOwner* n : copy)

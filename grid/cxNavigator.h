@@ -68,9 +68,13 @@ class TcxNavigatorControlNotifier : public TObject {
   void AddNavigator(IcxNavigatorOwner* navigator);
   void RemoveNavigator(IcxNavigatorOwner* navigator);
   Integer NavigatorCount() const { return Integer(list_.size()); }
-  void RefreshNavigatorButtons();
+  // Asked at each change of the data or the focus: with no navigator attached, a test alone.
+  void RefreshNavigatorButtons() {
+    if (!list_.empty()) RefreshAttached();
+  }
 
  private:
+  void RefreshAttached();
   std::vector<IcxNavigatorOwner*> list_;
 };
 

@@ -266,8 +266,12 @@ TEST_F(NavigatorTest, DataNotificationsAreDispatchedByClass) {
   };
   EXPECT_EQ(queued(new TcxDataChangedInfo(0, -1, -1)), "size");
   EXPECT_EQ(queued(new TcxLayoutChangedInfo()), "size");
-  // The focused record is scrolled into view after the layout the bracket's end makes.
+  // The focused record is scrolled into view after the layout the bracket's end makes; the move
+  // is told (queued) only where a focus handler or a receiver of the grid's notifications hears it.
+  EXPECT_EQ(queued(new TcxFocusedRecordChangedInfo(0, 1, 1, 0, false)), "visible repaint");
+  view_->OnFocusedRecordChanged = [](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord*, bool) {};
   EXPECT_EQ(queued(new TcxFocusedRecordChangedInfo(0, 1, 1, 0, false)), "visible focus repaint");
+  view_->OnFocusedRecordChanged = nullptr;
   EXPECT_EQ(queued(new TcxSelectionChangedInfo()), "layout");
   EXPECT_EQ(queued(new TcxUpdateRecordInfo(1)), "size");
   EXPECT_EQ(queued(new TcxBookmarkChangedInfo()), "");

@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "TableViewTestSupport.h"
+#include "editors/cxTextEdit.h"
 #include "grid/cxGridEditDefaults.h"
+#include "gridviews/cxGridRows.h"
 #include "tests/support/RandomRun.h"
 
 using namespace korvan;
@@ -76,6 +78,114 @@ TEST_F(FieldLifetimeTest, TheEditorDefaultsReadTheColumnsFieldOfTheMoment) {
   s.ds.Open();
   Pump();
   expectFields(true);
+}
+
+// What a column's field is changes: the column's field name set, the data set's fields made anew
+// (City now a number), a field of the column's name added, the data source swapped, the source's
+// data set swapped, a column added. The column's editor defaults (the field, its name, the source)
+// and its first cell (the text, right-aligned for a number) follow at once (a column added takes
+// its defaults at the next data change), and so they do after a record is deleted (a data change
+// that leaves the fields as they are).
+TEST_F(FieldLifetimeTest, AFieldThatChangedReachesTheColumnsDefaultsAndCells) {
+  // The four city rows with City a number (and Region, where asked).
+  auto numberedCities = [](TMemDataSet& ds, bool region) {
+    ds.Close();
+    ds.ClearFieldDefs();
+    ds.AddFieldDef("Country", ftString, 20);
+    ds.AddFieldDef("City", ftInteger);
+    ds.AddFieldDef("Amount", ftInteger);
+    if (region) ds.AddFieldDef("Region", ftString, 20);
+    for (const auto& r : gridviewstest::FourCityRows()) {
+      std::vector<Variant> row{r[0], Variant(r[2].AsInteger() * 10), r[2]};
+      if (region) row.push_back(Variant("R" + r[2].AsString()));
+      ds.AppendRow(row);
+    }
+    ds.Open();
+  };
+  struct TBound {
+    TMemDataSet* ds;
+    TDataSource* source;
+  };
+  struct Case {
+    const char* name;
+    // Makes the change; answers the data set and source the column reads from then.
+    std::function<TBound(TShownView&, TMemDataSet& other, TDataSource& otherSource)> change;
+    Integer column;
+    const char* fieldName;
+    const char* firstText;
+    bool rightAligned;
+    bool atOnce = true;
+  };
+  const Case cases[] = {
+      {"its field name set",
+       [](TShownView& s, TMemDataSet&, TDataSource&) {
+         s.Column(1)->DataBinding()->SetFieldName(String("Amount"));
+         return TBound{&s.ds, &s.source};
+       },
+       1, "Amount", "1", true},
+      {"the data set's fields made anew",
+       [&](TShownView& s, TMemDataSet&, TDataSource&) {
+         numberedCities(s.ds, false);
+         return TBound{&s.ds, &s.source};
+       },
+       1, "City", "10", true},
+      {"a field of its name added",
+       [&](TShownView& s, TMemDataSet&, TDataSource&) {
+         s.Column(1)->DataBinding()->SetFieldName(String("Region"));
+         numberedCities(s.ds, true);
+         return TBound{&s.ds, &s.source};
+       },
+       1, "Region", "R1", false},
+      {"the data source swapped",
+       [&](TShownView& s, TMemDataSet& other, TDataSource& otherSource) {
+         numberedCities(other, false);
+         otherSource.SetDataSet(&other);
+         s.view->GetDataController()->SetDataSource(&otherSource);
+         return TBound{&other, &otherSource};
+       },
+       1, "City", "10", true},
+      {"the source's data set swapped",
+       [&](TShownView& s, TMemDataSet& other, TDataSource&) {
+         numberedCities(other, false);
+         s.source.SetDataSet(&other);
+         return TBound{&other, &s.source};
+       },
+       1, "City", "10", true},
+      {"a column added",
+       [](TShownView& s, TMemDataSet&, TDataSource&) {
+         s.view->CreateItem();
+         return TBound{&s.ds, &s.source};
+       },
+       3, "", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemDataSet other{nullptr};
+    TDataSource otherSource{nullptr};
+    TShownView s;
+    Pump();
+    const TBound bound = c.change(s, other, otherSource);
+    for (bool deleted : {false, true}) {
+      SCOPED_TRACE(deleted ? "after a deletion" : "at once");
+      if (!deleted && !c.atOnce) continue;
+      if (deleted) {
+        bound.ds->Last();
+        bound.ds->Delete();
+      }
+      Repaint(s);
+      auto* provider =
+          static_cast<TcxGridDBDefaultValuesProvider*>(s.Column(c.column)->DataBinding()->DefaultValuesProvider());
+      EXPECT_EQ(provider->Field(), bound.ds->FindField(c.fieldName));
+      EXPECT_EQ(provider->FieldName(), c.fieldName);
+      EXPECT_EQ(provider->DataSource(), bound.source);
+      auto* rows = static_cast<TcxGridRowsViewInfo*>(s.view->GetViewInfo()->RecordsViewInfo());
+      auto* cell = static_cast<TcxGridDataRowViewInfo*>(rows->Items(0))->ExistingCell(c.column);
+      auto* edit = dynamic_cast<TcxCustomTextEditViewInfo*>(cell->EditViewInfo());
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->Text, c.firstText);
+      EXPECT_EQ((edit->DrawTextFlags & tofHorzMask) == tofRight, c.rightAligned);
+    }
+  }
 }
 
 // A field's display label is the column's caption while the field exists; once the data set
@@ -217,10 +327,17 @@ TEST_F(FieldLifetimeTest, RandomBindingsRenamesAndClosesWithHandlersThatDoTheSam
         [&] { Pump(); });
     v->QueueLayoutChange();
     Pump();
-    for (Integer i = 0; i < v->GetColumnCount(); ++i)
+    for (Integer i = 0; i < v->GetColumnCount(); ++i) {
       if (v->GetColumn(i)->GroupIndex() < 0) {
         EXPECT_EQ(s.HeaderText(i), v->GetColumn(i)->Caption()) << i;
       }
+      // The column's editor defaults read what its binding reads.
+      TcxGridItemDBDataBinding* binding = s.Column(i)->DataBinding();
+      auto* provider = static_cast<TcxGridDBDefaultValuesProvider*>(binding->DefaultValuesProvider());
+      EXPECT_EQ(provider->Field(), binding->Field()) << i;
+      EXPECT_EQ(provider->FieldName(), binding->FieldName().Get()) << i;
+      EXPECT_EQ(provider->DataSource(), &s.source) << i;
+    }
   }
 }
 
