@@ -40,11 +40,24 @@ void BlitGlyph(HDC__* dc, const Glyph& g, int penX, int baseY, uint32_t color, c
                bool mono) {
   if (g.w == 0 || g.h == 0) return;
   RECT gr(penX + g.left, baseY - g.top, penX + g.left + g.w, baseY - g.top + g.h);
-  Region area(gr);
-  area.Intersect(clip);
   TSurface* s = Target(dc);
   int n = 0;
-  const pixman_box32_t* boxes = area.Boxes(&n);
+  const pixman_box32_t* boxes;
+  pixman_box32_t one;
+  Region area;
+  if (clip.Count() == 1) {
+    // A clip of one box: the glyph meets it without a region of its own.
+    const RECT b = clip.Bounds();
+    one = {std::max(b.Left, gr.Left), std::max(b.Top, gr.Top), std::min(b.Right, gr.Right),
+           std::min(b.Bottom, gr.Bottom)};
+    if (one.x1 >= one.x2 || one.y1 >= one.y2) return;
+    boxes = &one;
+    n = 1;
+  } else {
+    area.SetRect(gr);
+    area.Intersect(clip);
+    boxes = area.Boxes(&n);
+  }
   uint32_t cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
   for (int k = 0; k < n; ++k)
     for (int y = boxes[k].y1; y < boxes[k].y2; ++y) {
@@ -106,6 +119,18 @@ void DrawString(HDC__* dc, FontData* f, int sx, int sy, const char* s, size_t n,
   int base = sy + tm.tmAscent;
   // A glyph may reach left of its pen position by up to a character width.
   const int64_t stopAt = int64_t(clip.Bounds().Right) + std::max(tm.tmMaxCharWidth, 0);
+  // The clip within the line's rows, mostly one box: a glyph inside those rows meets the clip
+  // where it meets this part of it, found once for the string.
+  const RECT rows(clip.Bounds().Left, sy, clip.Bounds().Right, sy + tm.tmHeight);
+  const bool byLine = drawGlyphs && n > 1 && clip.Count() > 1;
+  Region lineClip;
+  if (byLine) {
+    lineClip.SetRect(rows);
+    lineClip.Intersect(clip);
+  }
+  auto clipOf = [&](const Glyph& g) -> const Region& {
+    return byLine && base - g.top >= rows.Top && base - g.top + g.h <= rows.Bottom ? lineClip : clip;
+  };
   int x = sx;
   size_t i = 0, k = 0;
   auto line = [&](int x0, int x1, int y0, int thick) {
@@ -123,7 +148,7 @@ void DrawString(HDC__* dc, FontData* f, int sx, int sy, const char* s, size_t n,
       adv = ((x - sx) / tabWidth + 1) * tabWidth - (x - sx);
     } else {
       const Glyph& g = f->Get(c);
-      if (drawGlyphs && c >= 0x20) BlitGlyph(dc, g, x, base, color, clip, mono);
+      if (drawGlyphs && c >= 0x20) BlitGlyph(dc, g, x, base, color, clipOf(g), mono);
       adv = dx ? dx[k] : CharWidth(f, dc, c);
     }
     if (std::find(underlined.begin(), underlined.end(), at) != underlined.end())

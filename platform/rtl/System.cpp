@@ -11,6 +11,7 @@
 #include <set>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace korvan {
@@ -353,6 +354,17 @@ std::set<String>& UnitNames() {
   static std::set<String> s;
   return s;
 }
+// The addresses of names (their callers' literals) of units found started: a start asked for
+// again, as paints and layouts do, is told apart without building and comparing the name. Emptied
+// whenever a name leaves the started ones.
+std::unordered_set<const char*>& StartedNameAddresses() {
+  static std::unordered_set<const char*> s;
+  return s;
+}
+void UnitLeft(const String& name) {
+  UnitNames().erase(name);
+  StartedNameAddresses().clear();
+}
 }  // namespace
 
 // Class names compare without regard to case, as identifiers of the platform's language do.
@@ -378,12 +390,16 @@ TClass FindClass(const String& name) {
 }
 
 bool InitUnit(const char* name, const std::function<void()>& init, std::function<void()> fini) {
-  if (!UnitNames().insert(name).second) return false;
+  if (StartedNameAddresses().count(name)) return false;
+  if (!UnitNames().insert(name).second) {
+    StartedNameAddresses().insert(name);
+    return false;
+  }
   if (init) {
     try {
       init();
     } catch (...) {
-      UnitNames().erase(name);
+      UnitLeft(name);
       throw;
     }
   }
@@ -412,7 +428,7 @@ void FinalizeUnits() {
     } catch (...) {
       // A failing unit end must not keep the others from running.
     }
-    UnitNames().erase(e.name);
+    UnitLeft(e.name);
     ReleaseHeldObjects();
   }
 }

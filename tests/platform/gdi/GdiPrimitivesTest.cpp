@@ -46,6 +46,36 @@ TEST(GdiLines, PolylineDrawsSharedVerticesOnceUnderXor) {
   EXPECT_EQ(cv.Mask(kWhite), Rows({"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}));
 }
 
+// Lines across and down a clip with a hole (a clip of several boxes): each pixel of the line
+// outside the hole is drawn once (XOR drawn twice leaves no trace), in every direction.
+TEST(GdiLines, StraightLinesStopAtAClipOfSeveralBoxes) {
+  struct Case {
+    POINT from, to;
+    std::string expected;
+  } cases[] = {
+      {{0, 1}, {8, 1}, Rows({"........", "###..###", "........", "........"})},
+      {{7, 2}, {-1, 2}, Rows({"........", "........", "###..###", "........"})},
+      {{3, 0}, {3, 4}, Rows({"...#....", "........", "........", "...#...."})},
+      {{4, 3}, {4, -1}, Rows({"....#...", "........", "........", "....#..."})},
+      {{5, 0}, {5, 4}, Rows({".....#..", ".....#..", ".....#..", ".....#.."})},
+  };
+  for (int rop : {R2_COPYPEN, R2_XORPEN}) {
+    for (const Case& c : cases) {
+      Canvas cv(8, 4);
+      ExcludeClipRect(cv.dc, 3, 1, 5, 3);
+      SetROP2(cv.dc, rop);
+      Selected pen(cv.dc, CreatePen(PS_SOLID, 1, rop == R2_XORPEN ? kWhite : kRed));
+      POINT pts[] = {c.from, c.to};
+      Polyline(cv.dc, pts, 2);
+      EXPECT_EQ(cv.Mask(kWhite), c.expected) << rop << ": " << c.from.X << "," << c.from.Y << " -> " << c.to.X << ","
+                                             << c.to.Y;
+      if (rop != R2_XORPEN) continue;
+      Polyline(cv.dc, pts, 2);
+      EXPECT_EQ(cv.Ink(kWhite), RECT()) << c.from.X << "," << c.from.Y << " -> " << c.to.X << "," << c.to.Y;
+    }
+  }
+}
+
 TEST(GdiLines, PenStyles) {
   struct Case {
     const char* name;

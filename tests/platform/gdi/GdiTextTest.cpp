@@ -218,6 +218,42 @@ TEST(GdiText, ExtTextOutAlignmentOpaqueAndClipping) {
   EXPECT_EQ(p.X, 3 + sz.cx);
 }
 
+// Text under a clip of several boxes (holes across and along the line) keeps exactly the pixels
+// the unclipped text has inside the clip, and none outside.
+TEST(GdiText, AClipOfSeveralBoxesKeepsTheUnclippedPixelsInsideIt) {
+  const char* text = "Wide glyphs: MWQ gjy";
+  const int width = 220, height = 30;
+  Canvas whole(width, height);
+  Selected f(whole.dc, MakeFont("Arial", -16));
+  TextOut(whole.dc, 4, 6, text, int(strlen(text)));
+  const std::vector<uint32_t> all = whole.Pixels();
+  struct Hole {
+    RECT a, b;
+  } holes[] = {
+      {RECT(30, 0, 60, height), RECT(100, 0, 104, height)},  // across the line
+      {RECT(0, 0, width, 12), RECT(120, 12, 160, 18)},       // along it: its upper part and a piece
+  };
+  for (const Hole& h : holes) {
+    Canvas cv(width, height);
+    Selected f2(cv.dc, MakeFont("Arial", -16));
+    ExcludeClipRect(cv.dc, h.a.Left, h.a.Top, h.a.Right, h.a.Bottom);
+    ExcludeClipRect(cv.dc, h.b.Left, h.b.Top, h.b.Right, h.b.Bottom);
+    TextOut(cv.dc, 4, 6, text, int(strlen(text)));
+    const std::vector<uint32_t> clipped = cv.Pixels();
+    int differing = 0, kept = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool outside = h.a.Contains({x, y}) || h.b.Contains({x, y});
+        const uint32_t white = ColorRefToPixel(kWhite) & 0xFFFFFF, unclipped = all[size_t(y * width + x)] & 0xFFFFFF;
+        const uint32_t expected = outside ? white : unclipped;
+        if ((clipped[size_t(y * width + x)] & 0xFFFFFF) != expected) ++differing;
+        if (!outside && unclipped != white) ++kept;
+      }
+    EXPECT_EQ(differing, 0) << h.a.Left << "," << h.a.Top;
+    EXPECT_GT(kept, 0);  // the clip leaves some of the text to compare
+  }
+}
+
 TEST(GdiDrawText, CalcRectMatchesDrawing) {
   const char* text = "The quick brown fox jumps over the lazy dog again and again";
   struct Case {

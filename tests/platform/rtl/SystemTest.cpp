@@ -87,6 +87,32 @@ TEST(Units, AnEndThatAsksForItsUnitDoesNotStartItAgain) {
   EXPECT_FALSE(UnitInitialized("asks for itself"));
 }
 
+// A start asked for again from the same place is told apart from a first one by its name's
+// address; that must not outlive the unit: once the unit ended, or its start failed, the same
+// call starts it again.
+TEST(Units, TheSameCallStartsAUnitAgainAfterItEndedOrItsStartFailed) {
+  int starts = 0;
+  const char* name = "started again";
+  auto start = [&](bool fail) {
+    return InitUnit(name, [&] {
+      ++starts;
+      EXPECT_FALSE(InitUnit(name, {}));  // asked for from its own start: already started
+      if (fail) throw Exception("start failed");
+    });
+  };
+  EXPECT_TRUE(start(false));
+  EXPECT_FALSE(start(false));
+  FinalizeUnits();
+  EXPECT_TRUE(start(false));
+  EXPECT_EQ(starts, 2);
+  FinalizeUnits();
+  EXPECT_THROW(start(true), Exception);
+  EXPECT_FALSE(UnitInitialized(name));
+  EXPECT_TRUE(start(false));
+  EXPECT_EQ(starts, 4);
+  FinalizeUnits();
+}
+
 // Counts the objects alive, so that each step shows when the owner ended one.
 struct TOwnedProbe {
   static inline int alive = 0;
