@@ -1075,12 +1075,11 @@ bool TcxCustomDataControllerInfo::IsSummaryOnSelection() const {
 }
 
 bool TcxCustomDataControllerInfo::IsSortingBySummary() const {
-  if (groupingFields_.Count() == 0) return false;
-  TcxSummaryOptions o = controller_->Summary()->Options();
-  if (o.Contains(soSelectedRecords) || o.Contains(soMultipleSelectedRecords)) return false;
   // Each level's items are the summary's own or a summary group's: none of them ordering, no
   // level's items need finding.
   if (groupingFields_.Count() == 0 || !controller_->Summary()->AnyGroupItemsSorted()) return false;
+  TcxSummaryOptions o = controller_->Summary()->Options();
+  if (o.Contains(soSelectedRecords) || o.Contains(soMultipleSelectedRecords)) return false;
   for (int l = 0; l < groupingFields_.Count(); ++l) {
     TcxDataSummaryItems* items = controller_->Summary()->GroupSummaryItemsOfLevel(l);
     if (items != nullptr && items->SortedItem() != nullptr) return true;

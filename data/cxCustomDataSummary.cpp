@@ -377,6 +377,66 @@ bool RunOfGroupValue(TcxSummaryKind kind, TRunTag column, const Variant& v, TRun
   }
 }
 
+// Of an integer Min or Max, per innermost group: its most extreme values (repeats too), at most
+// kDepth, the least extreme first and the group's value last; every other value of the group is
+// at most as far out as the first. A value among them that leaves takes its place out and the
+// next is the group's value, so the group's records are read again only once none is left, or
+// none was known (Size 0: an outer group, or one whose values went).
+struct TExtremes {
+  static constexpr std::size_t kDepth = 8;
+  TcxSummaryKind Kind = skNone;
+  std::vector<Int64> Slots;  // kDepth a group
+  std::vector<Byte> Sizes;   // of each group
+  bool Kept() const { return !Sizes.empty(); }
+  bool Beyond(Int64 a, Int64 b) const { return Kind == skMin ? a < b : a > b; }
+  void Offer(std::size_t g, Int64 v) {
+    Int64* e = &Slots[g * kDepth];
+    std::size_t n = Sizes[g];
+    if (n == kDepth) {
+      if (!Beyond(v, e[0])) return;
+      std::copy(e + 1, e + n, e);
+      --n;
+    }
+    std::size_t at = n;
+    for (; at > 0 && Beyond(e[at - 1], v); --at) e[at] = e[at - 1];
+    e[at] = v;
+    Sizes[g] = Byte(n + 1);
+  }
+  // Value x of group g left; true when `value` is the group's value now (it stays, or the next
+  // kept one), false when the group's records must tell.
+  bool TakeOut(std::size_t g, Int64 x, __int128& value) {
+    const std::size_t n = Sizes[g];
+    if (n == 0) return false;
+    Int64* e = &Slots[g * kDepth];
+    if (Beyond(e[0], x)) return true;
+    std::size_t at = n;
+    while (at > 0 && e[at - 1] != x) --at;
+    Sizes[g] = Byte(at == 0 ? 0 : n - 1);
+    if (at == 0 || n == 1) return false;
+    std::copy(e + at, e + n, e + at - 1);
+    value = e[n - 2];
+    return true;
+  }
+  // The groups from .. to - 1 went.
+  void Cut(std::size_t from, std::size_t to) {
+    if (!Kept()) return;
+    Slots.erase(Slots.begin() + std::ptrdiff_t(from * kDepth), Slots.begin() + std::ptrdiff_t(to * kDepth));
+    Sizes.erase(Sizes.begin() + std::ptrdiff_t(from), Sizes.begin() + std::ptrdiff_t(to));
+  }
+};
+
+// Every record's value of an integer Min or Max offered to its innermost group's extremes.
+template <TRunTag kTag, class GroupOf>
+void CollectExtremes(TExtremes& x, int offset, TcxDataStorage* storage, std::size_t records, GroupOf groupOf) {
+  Byte* const* buffers = storage->Buffers();
+  for (std::size_t r = 0; r < records; ++r) {
+    const int g = groupOf(r);
+    const Byte* b = buffers[r];
+    if (g < 0 || b == nullptr || b[offset] == 0) continue;
+    x.Offer(std::size_t(g), Int64(ReadRun<kTag>(b + offset + 1).I));
+  }
+}
+
 }  // namespace
 
 // The running values of the last group calculation by merging, every item read typed, kept for
@@ -401,6 +461,11 @@ struct TcxDataSummary::TKeptGroups {
   // After a take-out: the deleted record's groups that stay (their index once the emptied ones
   // went: the same, as they come before those), innermost first.
   std::vector<int> Touched;
+  // Of each integer Min or Max (when the groups hold two records each on average): the most
+  // extreme values of each innermost group; none kept for the other items.
+  std::vector<TExtremes> Extremes;
+  // After a take-out, of each typed item: bit j set when Touched[j] keeps the value it holds.
+  std::vector<uint64_t> Stays;
 
   static bool IsIntegerSum(const TTypedSummary& t) {
     return (t.Kind == skSum || t.Kind == skAverage) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64);
@@ -1573,16 +1638,18 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   const int* groupOfShortKey = groupOfKey.data();
   const uint16_t* groupOfEach16 = groupOfRecord16.data();
   const int* groupOfEach32 = groupOfRecord32.data();
-  for (TTypedSummary& t : typed) {
+  // f(groupOf): each record's innermost group (-1: none) as read here.
+  auto withGroupOf = [&](auto f) {
     if (!groupOfKey.empty())
-      accumulate(t, [shortKey, groupOfShortKey](std::size_t r) { return groupOfShortKey[shortKey[r]]; });
+      f([shortKey, groupOfShortKey](std::size_t r) { return groupOfShortKey[shortKey[r]]; });
     else if (byRuns)
-      accumulate(t, [&runs, groupOfRun](std::size_t r) { return groupOfRun[runs.RunOf(r)]; });
+      f([&runs, groupOfRun](std::size_t r) { return groupOfRun[runs.RunOf(r)]; });
     else if (narrowTable)
-      accumulate(t, [groupOfEach16](std::size_t r) { return int(groupOfEach16[r]) - 1; });
+      f([groupOfEach16](std::size_t r) { return int(groupOfEach16[r]) - 1; });
     else
-      accumulate(t, [groupOfEach32](std::size_t r) { return groupOfEach32[r] - 1; });
-  }
+      f([groupOfEach32](std::size_t r) { return groupOfEach32[r] - 1; });
+  };
+  for (TTypedSummary& t : typed) withGroupOf([&](auto groupOf) { accumulate(t, groupOf); });
   // The other items through their Variant values.
   std::vector<TcxCustomDataField*> fields;
   std::vector<int> source = SourceFields(items, fields);
@@ -1677,6 +1744,23 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
       for (std::size_t g = 0; g < t.Nulls.size(); ++g) keptGroups_->Values[ti][g] -= t.Nulls[g];
       t.Nulls = {};
     }
+    // Each integer Min's or Max's extremes, where the groups are not so many that they would
+    // take more room than the records.
+    keptGroups_->Extremes.resize(typed.size());
+    for (std::size_t ti = 0; ti < typed.size() && gcount * 2 <= std::size_t(records); ++ti) {
+      const TTypedSummary& t = typed[ti];
+      if ((t.Kind != skMin && t.Kind != skMax) || (t.Tag != TRunTag::Int32 && t.Tag != TRunTag::Int64)) continue;
+      TExtremes& x = keptGroups_->Extremes[ti];
+      x.Kind = t.Kind;
+      x.Slots.resize(gcount * TExtremes::kDepth);
+      x.Sizes.assign(gcount, 0);
+      withGroupOf([&](auto groupOf) {
+        if (t.Tag == TRunTag::Int32)
+          CollectExtremes<TRunTag::Int32>(x, t.Offset, storage, std::size_t(records), groupOf);
+        else
+          CollectExtremes<TRunTag::Int64>(x, t.Offset, storage, std::size_t(records), groupOf);
+      });
+    }
     keptGroups_->Typed = std::move(typed);
     keptGroups_->TypedOf = std::move(typedOf);
     keptGroups_->Build = build;
@@ -1711,9 +1795,17 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
       const int counted = t.Counts[std::size_t(g)];
       t.Counts[std::size_t(g)] = 0;
       if ((t.Kind == skMin || t.Kind == skMax) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64)) {
-        // An integer extreme is the same in any order: its records as the list holds them.
-        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p)
-          TakeRun(t, std::size_t(g), ReadRunOf(t, storage->BufferOf(info->RecordAt(p))), nullIgnore);
+        // An integer extreme is the same in any order: its records as the list holds them. Its
+        // most extreme values are taken again with them.
+        TExtremes* x = std::size_t(ti) < k->Extremes.size() && k->Extremes[std::size_t(ti)].Kept()
+                           ? &k->Extremes[std::size_t(ti)]
+                           : nullptr;
+        if (x != nullptr) x->Sizes[std::size_t(g)] = 0;
+        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+          const TRunValue v = ReadRunOf(t, storage->BufferOf(info->RecordAt(p)));
+          TakeRun(t, std::size_t(g), v, nullIgnore);
+          if (x != nullptr && v.Tag != TRunTag::Empty) x->Offer(std::size_t(g), Int64(v.I));
+        }
       } else {
         // Its records in the storage's order, as the whole calculation reads them.
         records.clear();
@@ -1743,9 +1835,12 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
     // Each item's value written where the group holds it (a group whose values went takes room
     // for them first).
     TcxGroupSummaryValues& held = groups.Items(int(g)).SummaryValues;
+    // The values kept: an item whose value stayed is not written again.
+    const bool kept = touchedOnly && held.size() == std::size_t(n) && at < 64;
     if (held.size() != std::size_t(n)) held = std::vector<Variant>(std::size_t(n));
     for (int i = 0; i < n; ++i) {
       const int ti = k->TypedOf[std::size_t(i)];
+      if (kept && ti != -1 && (k->Stays[std::size_t(ti)] >> at & 1) != 0) continue;
       held[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
       FinalizeValue(items->Items(i), held[std::size_t(i)], ti != -1 ? k->Typed[std::size_t(ti)].Counts[g] : 0);
     }
@@ -1765,14 +1860,16 @@ void TcxDataSummary::NoteLeavingGroups(int record) {
   k->TakenOut = false;
   TcxCustomDataControllerInfo* info = controller_->Info();
   const TcxDataGroups& groups = info->DataGroups();
-  TcxDataSummaryItems* items = DefaultGroupSummaryItems();
+  TcxDataStorage* storage = controller_->Storage();
+  // The values kept are of these groups and stored values (their layout too). The items and the
+  // option are checked once, by the calculation that takes the values (CalculateKeptGroups): a
+  // handler the owner runs meanwhile may change them.
   if (k->Build != mergedBuild_ || mergedBuild_ != info->GroupsBuild() || groups.Count() == 0 ||
-      !MergedFromIsNow(items) || controller_->Storage()->IsBorrowed() ||
-      k->Typed[0].Values.size() != std::size_t(groups.Count())) {
+      mergedFrom_.GroupsToken != info->GroupsToken() || mergedFrom_.ChangeStamp != storage->ChangeStamp() ||
+      storage->IsBorrowed() || k->Typed[0].Values.size() != std::size_t(groups.Count())) {
     keptGroups_.reset();
     return;
   }
-  TcxDataStorage* storage = controller_->Storage();
   const Byte* b = storage->BufferOf(record);
   k->Leaving.clear();
   for (const TTypedSummary& t : k->Typed) k->Leaving.push_back(ReadRunOf(t, b));
@@ -1792,6 +1889,7 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
   k->TakenOut = false;
   k->Again.clear();
   k->Touched.clear();
+  k->Stays.assign(k->Typed.size(), 0);
   // Nothing changed the records since the deleted one left.
   if (!noted || controller_->Storage()->ChangeStamp() != k->LeftStamp ||
       k->Typed[0].Values.size() != std::size_t(groups.Count())) {
@@ -1814,11 +1912,24 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
       TTypedSummary& t = k->Typed[ti];
       const TRunValue& v = k->Leaving[ti];
       const bool isNull = v.Tag == TRunTag::Empty;
-      if (isNull && nullIgnore) continue;
+      uint64_t& stays = k->Stays[ti];
+      // The group at `at` keeps the value written of the item.
+      auto stay = [&stays, emptied](std::size_t at) {
+        if (at - emptied < 64) stays |= uint64_t(1) << (at - emptied);
+      };
+      if (isNull && nullIgnore) {
+        stays = ~uint64_t(0);
+        continue;
+      }
       for (std::size_t at = 0; at < chain.size(); ++at) {
         const std::size_t h = std::size_t(chain[at]);
         --t.Counts[h];
-        if (isNull || t.Kind == skCount || at < emptied) continue;
+        if (t.Kind == skCount || at < emptied) continue;
+        // A Null leaves an average's count only.
+        if (isNull) {
+          if (t.Kind != skAverage) stay(at);
+          continue;
+        }
         TRunValue& sv = t.Values[h];
         if (k->IsIntegerSum(t)) {
           if (--k->Values[ti][h] == 0) {
@@ -1829,8 +1940,18 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
             sv.I -= v.I;
           }
         } else if ((t.Kind == skMin || t.Kind == skMax) && v.IsInteger()) {
-          // A minimum or maximum that leaves is found again among the others.
-          if (v.I == sv.I) k->Again.push_back({int(ti), int(h)});
+          // A minimum or maximum that leaves: the next kept in its innermost group, or found again
+          // among the others.
+          const __int128 was = sv.I;
+          if (at == 0 && ti < k->Extremes.size() && k->Extremes[ti].Kept() &&
+              k->Extremes[ti].TakeOut(h, Int64(v.I), sv.I)) {
+            if (sv.I == was) stay(at);
+            continue;
+          }
+          if (v.I == sv.I)
+            k->Again.push_back({int(ti), int(h)});
+          else
+            stay(at);
         } else {
           // Floats: their sum depends on the order of the additions.
           k->Again.push_back({int(ti), int(h)});
@@ -1848,6 +1969,7 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
         cut(t.Counts);
       }
       for (std::vector<int>& values : k->Values) cut(values);
+      for (TExtremes& x : k->Extremes) x.Cut(std::size_t(from), std::size_t(to));
       chain.erase(chain.begin(), chain.begin() + std::ptrdiff_t(emptied));
     }
   }

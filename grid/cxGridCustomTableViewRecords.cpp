@@ -313,6 +313,9 @@ void TcxCustomGridTableView::UpdateControl(TcxUpdateControlInfo* info) {
     UpdateNavigatorState();
     return;
   }
+  // The groups about to change after a data change already noted: the data change that follows
+  // them refreshes what the view shows (the navigators' buttons too), so nothing is done now.
+  if (info->UpdateKind() == uckGroupingChanging && DataChangeNoted()) return;
   if (IsDestroying() || ComponentState().Contains(csLoading)) {
     ForgetDataChangeNoted();
     return;

@@ -777,6 +777,77 @@ TEST(ChangesAppliedAtOnce, AnExtremeThatLeavesIsFoundAgainOnTheKeptRoad) {
   }
 }
 
+// Records deleted one by one from two levels of groups with a group Min and Max: each extreme
+// that leaves takes the next one of its group (ties and Nulls among them), and once a group's
+// kept extremes are gone its records are read again; each deletion keeps the kept road, and after
+// each one every group's Min and Max are what a controller built anew gives, type and value, down
+// to groups of one record and groups gone.
+TEST(ChangesAppliedAtOnce, ExtremesLeavingOneAfterAnotherAreTheWholeCalculations) {
+  const Int64 big = Int64(1) << 40;
+  auto valueOf = [](int r) { return r % 7 == 3 ? -1 : (r * 37) % 23 / 2; };  // repeats; -1: Null
+  struct TCase {
+    const char* name;
+    TcxValueTypeClass column;
+    Int64 scale;
+    char order;  // 's': the smallest value left first, 'l': the largest, 'e': the last record
+  };
+  const TCase cases[] = {
+      {"Integer, smallest first", TcxIntegerValueType::Class(), 1, 's'},
+      {"Integer, largest first", TcxIntegerValueType::Class(), -3, 'l'},
+      {"Integer, last record first", TcxIntegerValueType::Class(), 1, 'e'},
+      {"LargeInt past 32 bits, largest first", TcxLargeIntValueType::Class(), big, 'l'},
+      {"LargeInt past 32 bits, smallest first", TcxLargeIntValueType::Class(), -big, 's'},
+  };
+  const TcxSummaryKind kinds[] = {skMin, skMax, skCount};
+  auto make = [&](TLoggingController& c, const TCase& tc, const std::vector<std::vector<Variant>>& rows) {
+    c.AddTypedItem(TcxIntegerValueType::Class());
+    c.AddTypedItem(TcxIntegerValueType::Class());
+    c.AddTypedItem(tc.column);
+    for (TcxSummaryKind k : kinds) c.Summary()->DefaultGroupSummaryItems()->AddLinked(c.ItemObject(2), spGroup, "", k);
+    c.Fill(rows);
+    c.Groups()->ChangeItemGroupIndex(0, 0);
+    c.Groups()->ChangeItemGroupIndex(1, 1);
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    std::vector<std::vector<Variant>> rows;
+    for (int r = 0; r < 40; ++r) {
+      const int v = valueOf(r);
+      const Variant value = v < 0 ? Null()
+                            : tc.column == TcxIntegerValueType::Class() ? Variant(Integer(v * tc.scale))
+                                                                         : Variant(Int64(v * tc.scale));
+      rows.push_back({r % 2, r / 2 % 3, value});
+    }
+    TLoggingController c;
+    make(c, tc, rows);
+    while (rows.size() > 1) {
+      // The record to delete: by its value (Nulls last), or the last.
+      std::size_t d = rows.size() - 1;
+      if (tc.order != 'e')
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+          const Variant& a = rows[r][2];
+          const Variant& b = rows[d][2];
+          if (b.IsNull() || (!a.IsNull() && (tc.order == 's' ? a.AsInt64() < b.AsInt64() : a.AsInt64() > b.AsInt64()))) d = r;
+        }
+      SCOPED_TRACE("deleting record " + std::to_string(d) + " of " + std::to_string(rows.size()));
+      TcxDataControllerTestAccess::ResetRoads(c);
+      c.DeleteRecord(int(d));
+      rows.erase(rows.begin() + std::ptrdiff_t(d));
+      EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesFromKept), 1u);
+      TLoggingController anew;
+      make(anew, tc, rows);
+      const TcxDataGroups& groups = c.Info()->DataGroups();
+      ASSERT_EQ(groups.Count(), anew.Info()->DataGroups().Count());
+      for (int g = 0; g < groups.Count(); ++g)
+        for (std::size_t i = 0; i < std::size(kinds); ++i) {
+          const Variant got = groups.Items(g).SummaryValues[i], want = anew.Info()->DataGroups().Items(g).SummaryValues[i];
+          ASSERT_TRUE(SameTypedValue(got, want)) << "group " << g << ", item " << i << ": " << TypedText(got) << " against "
+                                                 << TypedText(want);
+        }
+    }
+  }
+}
+
 // Inner groups keep their expansion across a deletion taken in place, except where their outer
 // group is collapsed: there they are collapsed, as the whole run leaves them, so that the outer
 // group expanded again shows the same rows on both roads (the first outer group as any other),
