@@ -1239,8 +1239,8 @@ void TcxCustomDataController::NotifyDataChanged() {
 }
 
 void TcxCustomDataController::DoDataChanged() {
-  if (IsDestroying()) return;
-  if (!DataChangeHeard()) return;
+  // Nobody to tell (the usual case) is asked first: it reads three members.
+  if (!DataChangeHeard() || IsDestroying()) return;
   if (IsLoading()) {
     dataChangedPending_ = true;
     return;

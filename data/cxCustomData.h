@@ -1947,12 +1947,17 @@ class TcxDataSummary : public TPersistent {
   void DeleteSummaryGroup(int index);
   int SummaryGroupCount() const { return Groups()->Count(); }
   TcxDataSummaryGroup* SummaryGroups(int i) const { return Groups()->SummaryGroupAt(i); }
-  TcxDataSummaryGroups* Groups() const;
+  // The collections are made on first use (the Make functions); read inline after that.
+  TcxDataSummaryGroups* Groups() const { return groups_ ? groups_.get() : MakeGroups(); }
   void SetGroups(TcxDataSummaryGroups* v) { Groups()->Assign(v); }
   TcxDataSummaryGroup* GroupOfLinkedItem(TObject* item) const;
-  TcxDataFooterSummaryItems* FooterSummaryItems() const;
+  TcxDataFooterSummaryItems* FooterSummaryItems() const {
+    return footerItems_ ? footerItems_.get() : MakeFooterSummaryItems();
+  }
   void SetFooterSummaryItems(TcxDataSummaryItems* v) { FooterSummaryItems()->Assign(v); }
-  TcxDataGroupSummaryItems* DefaultGroupSummaryItems() const;
+  TcxDataGroupSummaryItems* DefaultGroupSummaryItems() const {
+    return groupItems_ ? groupItems_.get() : MakeDefaultGroupSummaryItems();
+  }
   void SetDefaultGroupSummaryItems(TcxDataSummaryItems* v) { DefaultGroupSummaryItems()->Assign(v); }
   TcxSummaryOptions Options() const { return options_; }
   void SetOptions(TcxSummaryOptions value);
@@ -2065,6 +2070,9 @@ class TcxDataSummary : public TPersistent {
   mutable TOwnedPtr<TcxDataGroupSummaryItems> groupItems_;
   mutable TOwnedPtr<TcxDataFooterSummaryItems> footerItems_;
   mutable TOwnedPtr<TcxDataSummaryGroups> groups_;
+  TcxDataFooterSummaryItems* MakeFooterSummaryItems() const;
+  TcxDataGroupSummaryItems* MakeDefaultGroupSummaryItems() const;
+  TcxDataSummaryGroups* MakeGroups() const;
   bool destroying_ = false;
   Variant footerValues_ = Null();
   bool inAfterSummary_ = false;

@@ -2224,15 +2224,19 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
     listInOrder_ = listInOrder_ && totalSortingFields_.Count() == 0;
   else if (!takenLive)
     listInOrder_ = false;
-  for (TcxDataFocusingInfo* fi : {&focusingInfo_, &prevFocusingInfo_})
-    if (fi->RecordIndex > record || (delta > 0 && fi->RecordIndex == record)) fi->RecordIndex += delta;
+  auto follow = [record, delta](TcxDataFocusingInfo& fi) {
+    if (fi.RecordIndex > record || (delta > 0 && fi.RecordIndex == record)) fi.RecordIndex += delta;
+  };
+  follow(focusingInfo_);
+  follow(prevFocusingInfo_);
 }
 
 bool TcxCustomDataControllerInfo::CanChangeInPlace() const {
   TcxCustomDataController* c = controller_;
   return !(!c->IncrementalChanges() || lockCount_ != 0 || inCalculation_ || changes_ != 0 || !pendingDeletes_.empty() ||
       !orderKeptByDeletion_ || ListSize() < 2 || c->IsProviderMode() || c->IsGridMode() ||
-      c->IsIncrementalFiltering() || c->HasFilterRecordHandler() || c->HasCompareHandler() || IsSortingBySummary() ||
+      c->IsIncrementalFiltering() || c->HasFilterRecordHandler() || c->HasCompareHandler() ||
+      (groupingFields_.Count() > 0 && IsSortingBySummary()) ||
       c->Summary()->HasSummaryHandler() || c->Provider()->EditingRecordIndex() != cxNullEditingRecordIndex ||
       c->Provider()->HasNeighbour() || c->IsDetailMode() || c->DetailMode() != 0 ||
       (c->relations_ && c->relations_->RelationCount() != 0 && !c->detailsKeptInPlace_) || c->IsLoading());

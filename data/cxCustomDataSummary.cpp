@@ -859,20 +859,18 @@ TClass TcxDataSummary::GetItemClass() const { return controller_->GetSummaryItem
 
 TClass TcxDataSummary::GetItemLinkClass() const { return controller_->GetSummaryGroupItemLinkClass(); }
 
-TcxDataFooterSummaryItems* TcxDataSummary::FooterSummaryItems() const {
-  if (!footerItems_)
-    footerItems_ = MakeOwned<TcxDataFooterSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
+TcxDataFooterSummaryItems* TcxDataSummary::MakeFooterSummaryItems() const {
+  footerItems_ = MakeOwned<TcxDataFooterSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
   return footerItems_.get();
 }
 
-TcxDataGroupSummaryItems* TcxDataSummary::DefaultGroupSummaryItems() const {
-  if (!groupItems_)
-    groupItems_ = MakeOwned<TcxDataGroupSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
+TcxDataGroupSummaryItems* TcxDataSummary::MakeDefaultGroupSummaryItems() const {
+  groupItems_ = MakeOwned<TcxDataGroupSummaryItems>(const_cast<TcxDataSummary*>(this), GetItemClass());
   return groupItems_.get();
 }
 
-TcxDataSummaryGroups* TcxDataSummary::Groups() const {
-  if (!groups_) groups_ = MakeOwned<TcxDataSummaryGroups>(const_cast<TcxDataSummary*>(this));
+TcxDataSummaryGroups* TcxDataSummary::MakeGroups() const {
+  groups_ = MakeOwned<TcxDataSummaryGroups>(const_cast<TcxDataSummary*>(this));
   return groups_.get();
 }
 
