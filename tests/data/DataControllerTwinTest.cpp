@@ -1583,9 +1583,10 @@ TEST(DataControllerTwin, GroupsHiddenInACollapsedGroupAfterTheDataSetsCursorMove
       for (auto& side : sides) side.C->Groups()->ChangeRowExpanding(1, true, false);
     EXPECT_EQ(run.Compare(), "") << k.what;
     // Applied in place where the reload leaves the groups as they are but for the hidden ones.
-    if (k.saveExpanding)
+    if (k.saveExpanding) {
       EXPECT_NE(TcxDataControllerTestAccess::Road(*sides[0].C, k.untold ? drDataSetMoveUntold : drDataSetChangeInPlace), 0u)
           << k.what;
+    }
     for (int i = 0; i < 2; ++i) {
       bound[i].C->SetDataSource(nullptr);
       bound[i].C->Free();
