@@ -838,16 +838,18 @@ class TcxDBDataController : public TcxCustomDataController {
   // The data set moved its cursor (`deleted` -1) or took out record `deleted`, which the
   // controller holds as the data set had it: the record goes as the controller's own deletion
   // of it does, the focus follows the cursor, and the owner is told as after a reload (of a move
-  // that changes nothing, MoveChangesNothing, nobody is).
-  void ApplyDataSetChange(int deleted);
+  // that changes nothing, MoveChangesNothing, nobody is). `focused` is the focused record as the
+  // caller read it for the move, -2 where it did not.
+  void ApplyDataSetChange(int deleted, int focused = -2);
   // Whether the cursor's move leaves everything as the owner was last told it: no master
   // relation (the run lets the held details go), the cursor on the record focused, and nobody but
   // the owner hearing of a data change (DataChangeHeard). The move's run would give the rows and
   // focus shown (among groups too: the focused row, a data row or a group's, shows the record, and
   // the run keeps a row that shows it), and the owner's reaction to it nothing new: the move is
   // told nobody (a bound `First(); Delete();` is told once, as its deletion). Without a key,
-  // `cursorRecord` takes the cursor's record read.
-  bool MoveChangesNothing(TDataSet* ds, int& cursorRecord);
+  // `cursorRecord` takes the cursor's record read; `focused` is the focused record read already
+  // (-2: not read).
+  bool MoveChangesNothing(TDataSet* ds, int& cursorRecord, int focused);
   // Whether binding the fields again (UpdateFields) and asking whether each column reads its
   // field's stored value (TcxValueDefDBReader::ReadsStoredValues) would give what they gave when
   // NoteBoundShape noted them: the same data set at the same FieldsStamp, the same fields with

@@ -828,7 +828,7 @@ bool TcxDBDataController::CanApplyInPlace() {
          !Info()->InCalculation() && !StructureChangeWaits() && !UpdateFieldsLocked() && !Provider()->ChangesWait();
 }
 
-void TcxDBDataController::ApplyDataSetChange(int deleted) {
+void TcxDBDataController::ApplyDataSetChange(int deleted, int focused) {
   TcxDBDataProvider* p = DBProvider();
   TDataSet* ds = p->DataSet();
   // Taken before anything is told: a handler told of it may change the data set again.
@@ -838,7 +838,7 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   int cursorRecord = -2;
   // The reload a move stands for finds again only the expanded groups shown.
   if (deleted < 0) Info()->DataGroups().CollapseHiddenGroups();
-  if (deleted < 0 && MoveChangesNothing(ds, cursorRecord)) {
+  if (deleted < 0 && MoveChangesNothing(ds, cursorRecord, focused)) {
     CountRoad(drDataSetMoveUntold);
     // The focus as the move's run leaves it: on its row, its level found again at the next run
     // (a record that starts its group focused by its group's row then).
@@ -907,7 +907,7 @@ void TcxDBDataController::ApplyDataSetChange(int deleted) {
   p->ClearPostLocate();
 }
 
-bool TcxDBDataController::MoveChangesNothing(TDataSet* ds, int& cursorRecord) {
+bool TcxDBDataController::MoveChangesNothing(TDataSet* ds, int& cursorRecord, int focused) {
   if (DataChangeHeard() || (HasRelations() && RelationList()->RelationCount() != 0)) return false;
   // The record the move's run focuses (as its two checks of the focus name it); one other than
   // the record the focus last followed is found moved without asking for the focus.
@@ -917,7 +917,8 @@ bool TcxDBDataController::MoveChangesNothing(TDataSet* ds, int& cursorRecord) {
     record = cursorRecord = ds->RecNo() - 1;
   else if (p->IsSyncMode())
     record = FindRecordIndexByKey();
-  return record >= 0 && record == p->dataSetRecordIndex_ && record == FocusedRecordIndex();
+  return record >= 0 && record == p->dataSetRecordIndex_ &&
+         record == (focused != -2 ? focused : FocusedRecordIndex());
 }
 
 void TcxDBDataController::DataChanged(Byte kind, int itemIndex, int recordIndex) {

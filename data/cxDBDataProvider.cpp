@@ -775,15 +775,19 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
     return false;
   const int count = c->GetRecordCount();
   int deleted = -1;
+  // The focused record as a move's check read it (-2: not read), which nothing changes before
+  // the controller applies the move unless the fields are bound again.
+  int focused = -2;
   if (ds->RecordsStamp() == readStamp_) {
     // A move: the reload it stood for ran the summary's after handler, which a move does not,
     // focuses otherwise where nothing is (but a filter's hidden record, which it focuses
     // alike), or where the view shows no row, and collapses every group when it saves no
     // expansion.
     if (ds->RecordCount() != count || c->Summary()->OnAfterSummary ||
-        (c->FocusedRecordIndex() < 0 && (!c->Filter()->IsFiltering() || c->RowCount() == 0)) ||
         (c->Groups()->GroupingLevelCount() != 0 && !c->GetOptions().Contains(dcoSaveExpanding)))
       return false;
+    focused = c->FocusedRecordIndex();
+    if (focused < 0 && (!c->Filter()->IsFiltering() || c->RowCount() == 0)) return false;
   } else {
     // One change since the read, the deletion the data set names: the record count says the
     // others stayed.
@@ -815,13 +819,14 @@ bool TcxDBDataProvider::ApplyChangeInPlace() {
     const bool structure = IsStructureAvailable();
     if (structure) c->UpdateFields();
     if (c->IsFreed()) return true;
+    focused = -2;
     TcxValueDefDBReader reader;
     if (c->StructureChangeWaits() || c->Storage()->ChangeStamp() != layout ||
         !reader.ReadsStoredValues(c->Storage(), ds))
       return false;
     if (structure) c->NoteBoundShape(ds);
   }
-  c->ApplyDataSetChange(deleted);
+  c->ApplyDataSetChange(deleted, focused);
   return true;
 }
 

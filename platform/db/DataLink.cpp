@@ -173,7 +173,8 @@ bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualT
   std::vector<const TDataLink*> windows;
   for (std::size_t i = 0, n = links_.size(); i < n; ++i)
     if (links_[i]->BufferCount() > 1) windows.push_back(links_[i]);
-  for (int pass = 0; pass < 2; ++pass) {
+  // With no window among them the first pass would hear nobody.
+  for (int pass = windows.empty() ? 1 : 0; pass < 2; ++pass) {
     decltype(links_)::TCursor next(links_, links_.size());
     while (TDataLink* l = next.Prev()) {
       if (l->joined_ > joined) continue;

@@ -469,8 +469,16 @@ Integer TMemDataSet::RecNo() const {
   if (!Active() || State() == dsInsert) return 0;
   TRecordBuffer* buf = ReadBuffer();
   if (buf == nullptr) return 0;
+  // A change applied by a bound control asks the number of the cursor's record several times.
+  const bool browsing = State() == dsBrowse;
+  if (browsing && buf->Pos == recNoId_ && RecordsStamp() == recNoStamp_) return recNo_;
   Integer row = RowOfId(buf->Pos);
   Integer pos = row >= 0 ? ViewPosOfRow(std::size_t(row)) : -1;
+  if (browsing) {
+    recNoId_ = buf->Pos;
+    recNoStamp_ = RecordsStamp();
+    recNo_ = pos + 1;
+  }
   return pos + 1;
 }
 

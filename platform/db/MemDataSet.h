@@ -123,6 +123,11 @@ class TMemDataSet : public TDataSet {
   std::size_t goneCount_ = 0;
   TTakenPlaces places_;
   Integer cursor_ = -1;     // position in the view; -1 before the first, ViewCount() after the last
+  // The number RecNo gave last in browse mode, of the record of that id, while the records stamp
+  // stays that (no record added, deleted, posted or filtered since: every record keeps its number).
+  mutable Int64 recNoId_ = -1;
+  mutable unsigned recNoStamp_ = 0;
+  mutable Integer recNo_ = 0;
   bool cursorOpen_ = false;
   bool readOnly_ = false;
 };

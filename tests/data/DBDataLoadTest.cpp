@@ -1174,7 +1174,14 @@ TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
     k.SetUp(c, heard);
     c.SetDataSource(&p.src);
     c.Groups()->FullExpand();
+    c.Log.clear();
+    TcxDataControllerTestAccess::ResetRoads(c);
+    // The first change after the load binds the fields again, and is the same move.
     p.ds.First();
+    if (!k.Told) {
+      EXPECT_TRUE(c.Log.empty()) << "the first move, the fields bound again";
+      EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drDataSetFieldsBound), 1u);
+    }
     const std::vector<String> ids = c.Column(0);
     const int row = c.FocusedRowIndex();
     c.Log.clear();
