@@ -2401,7 +2401,6 @@ class TcxCustomDataController : public TPersistent {
   virtual bool CanChangeFocusedRow() { return true; }
   virtual void LoadRecord(int sourceRecordIndex, int recordIndex);
   virtual void DeleteStorageRecord(int recordIndex);
-  virtual void BeforeNotifyChanges() {}
   virtual void DoAfterCancel();
   virtual void DoAfterDelete();
   virtual void DoAfterInsert();
