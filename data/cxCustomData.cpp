@@ -1231,7 +1231,8 @@ void TcxCustomDataController::NotifyDataChanged() {
   // The description is let go however the notice ends (see NotifyOwner).
   try {
     NotifyControl(info);
-    DoDataChanged();
+    // Nobody else to tell (the usual case): no call.
+    if (DataChangeHeard()) DoDataChanged();
   } catch (...) {
     ResetDataChangeInfo();
     throw;
