@@ -1144,7 +1144,6 @@ void TcxCustomDataController::RunChangeRound() {
   // end of that load or run, which takes it.
   auto recordsInUse = [this] { return loadingRecords_ || info_->InCalculation(); };
   while (info_->LockCount() == 0) {
-    BeforeNotifyChanges();
     // A structure change that waited for a run over the records counts even when the changes
     // it noted were reported meanwhile (a check from inside the run dispatched them).
     if ((changes_.Empty() && !structureChanged_) || IsFreed()) return;
@@ -1197,10 +1196,12 @@ void TcxCustomDataController::DispatchChanges() {
     NotifyControl(info);
   }
   if (IsFreed()) return;
-  bool reading = owner_ && owner_->ComponentState().Contains(csReading);
+  // Whether the owner is being read matters to the grouping and sorting events alone.
+  const bool ordering = c.Contains(dccGrouping) || c.Contains(dccSorting);
+  const bool reading = ordering && owner_ && owner_->ComponentState().Contains(csReading);
   if (c.Contains(dccDetailData) && DetailMode() == 2)
     if (TcxCustomDataController* pattern = GetPatternDataController()) pattern->CheckFocusing();
-  if (IsFreed()) return;
+  if (IsFreed() || !ordering) return;
   if (c.Contains(dccGrouping) && !reading && OnGroupingChanged) OnGroupingChanged(this);
   if (IsFreed()) return;
   if (c.Contains(dccSorting) && !reading && !inSortingChangedEvent_ && OnSortingChanged) {
@@ -1230,7 +1231,8 @@ void TcxCustomDataController::NotifyDataChanged() {
   // The description is let go however the notice ends (see NotifyOwner).
   try {
     NotifyControl(info);
-    DoDataChanged();
+    // Nobody else to tell (the usual case): no call.
+    if (DataChangeHeard()) DoDataChanged();
   } catch (...) {
     ResetDataChangeInfo();
     throw;

@@ -1889,7 +1889,10 @@ class TcxDataSummary : public TPersistent {
   String FooterSummaryDisplayText(int index) const;
   // Whether a summary handler (OnSummary of the footer, default group or a summary group's
   // items) takes part in the calculation.
-  bool HasSummaryHandler() const;
+  bool HasSummaryHandler() const {
+    return FooterSummaryItems()->OnSummary || DefaultGroupSummaryItems()->OnSummary ||
+           (SummaryGroupCount() != 0 && SummaryGroupHasHandler());
+  }
   // A record of the controller's storage is about to be deleted in place (before it leaves the
   // storage): its values of the footer items' fields are noted. TakeOutLeaving then takes its
   // part out of the footer's running values when they were kept exactly and the record was in
@@ -2073,6 +2076,8 @@ class TcxDataSummary : public TPersistent {
   TcxDataFooterSummaryItems* MakeFooterSummaryItems() const;
   TcxDataGroupSummaryItems* MakeDefaultGroupSummaryItems() const;
   TcxDataSummaryGroups* MakeGroups() const;
+  // Whether a summary group's items have an OnSummary handler (HasSummaryHandler).
+  bool SummaryGroupHasHandler() const;
   bool destroying_ = false;
   Variant footerValues_ = Null();
   bool inAfterSummary_ = false;
@@ -2404,7 +2409,6 @@ class TcxCustomDataController : public TPersistent {
   virtual bool CanChangeFocusedRow() { return true; }
   virtual void LoadRecord(int sourceRecordIndex, int recordIndex);
   virtual void DeleteStorageRecord(int recordIndex);
-  virtual void BeforeNotifyChanges() {}
   virtual void DoAfterCancel();
   virtual void DoAfterDelete();
   virtual void DoAfterInsert();

@@ -1294,7 +1294,12 @@ void TcxCustomDataControllerInfo::RunDeletionInPlace(bool summaryNeeded) {
   if (c->Filter()->IsFiltering() && ListSize() < c->GetRecordCount()) RecordsFilteredOut();
   c->Summary()->TakeOutLeaving(deletedPos >= 0);
   if (c->IsFreed()) return;
-  if (summaryNeeded && !IsSummaryOnSelection()) c->Summary()->StartCalculation();
+  // A summary over the selected rows is asked of the options first: most have neither.
+  auto onSelection = [this, c] {
+    const TcxSummaryOptions o = c->Summary()->Options();
+    return (o.Contains(soSelectedRecords) || o.Contains(soMultipleSelectedRecords)) && IsSummaryOnSelection();
+  };
+  if (summaryNeeded && !onSelection()) c->Summary()->StartCalculation();
   --recordPass_;
   if (c->IsFreed()) return;
   if (changes_ & dcicSorting) FocusTopRowAfterSorting();
@@ -1312,7 +1317,7 @@ void TcxCustomDataControllerInfo::RunDeletionInPlace(bool summaryNeeded) {
   c->CheckBookmarkValid(-1);
   if (c->IsFreed() || !summaryNeeded) return;
   ++recordPass_;
-  if (IsSummaryOnSelection()) c->Summary()->CalculateFooter();
+  if (onSelection()) c->Summary()->CalculateFooter();
   --recordPass_;
   if (c->IsFreed()) return;
   c->Summary()->DoAfterSummary();

@@ -2326,8 +2326,7 @@ Variant TcxDataSummary::FooterSummaryValueAt(int index) const {
   return Null();
 }
 
-bool TcxDataSummary::HasSummaryHandler() const {
-  if (FooterSummaryItems()->OnSummary || DefaultGroupSummaryItems()->OnSummary) return true;
+bool TcxDataSummary::SummaryGroupHasHandler() const {
   for (int i = 0; i < SummaryGroupCount(); ++i)
     if (SummaryGroups(i)->SummaryItems()->OnSummary) return true;
   return false;
