@@ -65,7 +65,6 @@ bool Region::Overlaps(const RECT& rc) const {
 }
 
 bool Region::Covers(const RECT& rc) const {
-  if (rc.IsEmpty()) return false;
   pixman_box32_t box{rc.Left, rc.Top, rc.Right, rc.Bottom};
   return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&r_), &box) == PIXMAN_REGION_IN;
 }

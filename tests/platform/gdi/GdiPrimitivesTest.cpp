@@ -24,6 +24,9 @@ TEST(GdiLines, EndPointIsExcluded) {
       {{0, 0}, {3, 3}, Rows({"#.....", ".#....", "..#...", "......"})},
       {{3, 3}, {0, 0}, Rows({"......", ".#....", "..#...", "...#.."})},
       {{2, 2}, {2, 2}, Rows({"......", "......", "......", "......"})},
+      // One pixel aside over the length: not straight, each pixel where the line passes.
+      {{0, 0}, {1, 3}, Rows({"#.....", "#.....", ".#....", "......"})},
+      {{0, 0}, {3, 1}, Rows({"##....", "..#...", "......", "......"})},
   };
   for (const Case& c : cases) {
     Canvas cv(6, 4);
