@@ -1,5 +1,7 @@
 #include "editors-extra/cxEditDBRegisteredRepositoryItems.h"
 
+#include <unordered_map>
+
 #include "editors-extra/cxBlobEdit.h"
 #include "editors-extra/cxCalendar.h"
 #include "editors-extra/cxCurrencyEdit.h"
@@ -15,6 +17,18 @@ KORVAN_IMPLEMENT_CLASS(TcxEditDBRegisteredRepositoryItems)
 
 namespace {
 TcxEditDBRegisteredRepositoryItems* dbEditorRegistry = nullptr;
+
+// A field class's published Boolean "Currency", or null: looked up by its name once a class (a
+// grid's cells ask per layout), not again through the class's properties each time.
+PPropInfo CurrencyPropertyOf(TClass c) {
+  thread_local std::unordered_map<TClass, PPropInfo> known;
+  auto [it, added] = known.try_emplace(c, nullptr);
+  if (added) {
+    PPropInfo info = GetPropInfo(c, "Currency");
+    it->second = info && info->PropType == TypeInfoBoolean() ? info : nullptr;
+  }
+  return it->second;
+}
 }  // namespace
 
 TcxEditDBRegisteredRepositoryItems::~TcxEditDBRegisteredRepositoryItems() { Clear(); }
@@ -24,8 +38,7 @@ TcxEditRepositoryItem* TcxEditDBRegisteredRepositoryItems::GetItemByField(TField
   if (field->Lookup()) return lookup_.empty() ? FirstDefaultItem() : lookup_.front().Item;
   if (dynamic_cast<TNumericField*>(field)) {
     // Any numeric field class with a published Boolean "Currency" that is set.
-    if (PPropInfo info = GetPropInfo(field, "Currency");
-        info && info->PropType == TypeInfoBoolean() && GetOrdProp(field, info) != 0)
+    if (PPropInfo info = CurrencyPropertyOf(field->ClassType()); info && GetOrdProp(field, info) != 0)
       return currency_.empty() ? FirstDefaultItem() : currency_.front().Item;
   }
   return GetItemByDataType(field->DataType());

@@ -44,12 +44,6 @@ bool CellStillShown(TcxCustomGridTableViewInfo* info, TcxCustomGridTableItem* it
     if (records->Items(i)->GetCellViewInfoByItem(item) == cell) return true;
   return false;
 }
-
-// Watches a cell through a press: the view info's pressed cell is cleared when the cell goes.
-TcxCustomGridTableViewInfo* TableViewInfoOf(TcxCustomGridCellViewInfo* cell) {
-  auto* view = dynamic_cast<TcxCustomGridViewCellViewInfo*>(cell);
-  return view ? dynamic_cast<TcxCustomGridTableViewInfo*>(view->GridViewInfo()) : nullptr;
-}
 }  // namespace
 
 // ---- table cell ------------------------------------------------------------------------------
@@ -58,8 +52,14 @@ TcxGridTableCellViewInfo::TcxGridTableCellViewInfo(TcxCustomGridRecordViewInfo* 
     : TcxCustomGridViewCellViewInfo(recordViewInfo->GridViewInfo()), recordViewInfo_(recordViewInfo) {}
 
 TcxGridTableCellViewInfo::~TcxGridTableCellViewInfo() {
-  if (TcxCustomGridTableViewInfo* info = TableViewInfoOf(this))
+  // The view info's pressed cell is cleared when the cell goes.
+  if (TcxCustomGridTableViewInfo* info = TableViewInfo())
     if (info->PressedCell == this) info->PressedCell = nullptr;
+}
+
+// A record's view info is made with its records' table view info (its constructor's type).
+TcxCustomGridTableViewInfo* TcxGridTableCellViewInfo::TableViewInfo() const {
+  return static_cast<TcxCustomGridTableViewInfo*>(GridViewInfo());
 }
 
 TcxCustomGridRecord* TcxGridTableCellViewInfo::GridRecord() const { return recordViewInfo_->GridRecord(); }
@@ -85,7 +85,7 @@ void TcxGridTableCellViewInfo::InitHitTest(TcxCustomGridHitTest* hitTest) {
 }
 
 bool TcxGridTableCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
-  TcxCustomGridTableViewInfo* info = TableViewInfoOf(this);
+  TcxCustomGridTableViewInfo* info = TableViewInfo();
   TcxCustomGridView* const view = GridView();
   TInUse use(view);
   info->PressedCell = this;
@@ -105,7 +105,6 @@ TcxGridTableDataCellViewInfo::TcxGridTableDataCellViewInfo(TcxCustomGridRecordVi
     : TcxGridTableCellViewInfo(recordViewInfo), item_(item) {
   properties_ = item_->GetPropertiesForRecord(GridRecord());
   if (properties_) editViewInfo_.reset(properties_->CreateViewInfo());
-  editStyle_.reset(new TcxEditStyle(nullptr, true));
 }
 
 TcxGridTableDataCellViewInfo::~TcxGridTableDataCellViewInfo() {
@@ -154,7 +153,7 @@ void TcxGridTableDataCellViewInfo::GetCellDisplayValue(Variant& value) {
 }
 
 bool TcxGridTableDataCellViewInfo::IsIncSearchingCell() {
-  TcxCustomGridTableViewInfo* info = TableViewInfoOf(this);
+  TcxCustomGridTableViewInfo* info = TableViewInfo();
   return info && info->RecordsViewInfo() && info->RecordsViewInfo()->IncSearchingCell() == this;
 }
 
@@ -181,11 +180,17 @@ bool TcxGridTableDataCellViewInfo::IsHotTrackable() {
   return TableView()->TableOptionsBehavior()->ImmediateEditor() || IsFocusedCell();
 }
 
+TcxCustomEditStyle* TcxGridTableDataCellViewInfo::EditStyle() const {
+  return TableViewInfo()->CellEditStyle();
+}
+
 void TcxGridTableDataCellViewInfo::InitCellStyle() {
+  TcxCustomEditStyle* style = EditStyle();
   TcxStyleParams params = Params;
-  editStyle_->SetColor(params.Color);
-  if (params.Font) editStyle_->SetFont(params.Font);
-  editStyle_->SetTextColor(params.TextColor);
+  style->SetColor(params.Color);
+  // A cell without a font leaves the style without one (another cell's stays otherwise).
+  style->SetFont(params.Font);
+  style->SetTextColor(params.TextColor);
 }
 
 void TcxGridTableDataCellViewInfo::GetViewParams(TcxStyleParams& params) {
@@ -206,8 +211,7 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
   // Items of the same field kind share default properties; asking the item for them again
   // gives them this item's field defaults (alignment, formats), which the last item asked set.
   item_->GetPropertiesForRecord(GridRecord());
-  InitCellStyle();
-  std::unique_ptr<TcxCustomEditViewData> data(properties_->CreateViewData(editStyle_.get(), true));
+  std::unique_ptr<TcxCustomEditViewData> data(properties_->CreateViewData(EditStyle(), true));
   bool focusedRecord = GridRecord() && GridRecord()->Focused();
   data->Focused = IsFocusedCell();
   data->Selected = Selected();
@@ -238,6 +242,9 @@ void TcxGridTableDataCellViewInfo::CalculateEditViewInfo(TcxCustomEditViewInfo* 
     GetCellDisplayValue(value);
   TcxCanvas* canvas = MeasureCanvas(this);
   if (!canvas) return;
+  // The shared style gets this cell's look after the value's handlers have run (they may lay
+  // out other cells) and before the view data reads it.
+  InitCellStyle();
   data->FillDisplayText(canvas, value, viewInfo);
   data->CalculateViewInfo(canvas, ContentBounds(), mousePos, 0, TShiftState(), viewInfo, false);
   // The cell paints its background bitmap first; the editor then leaves its background alone,
@@ -261,13 +268,13 @@ Integer TcxGridTableDataCellViewInfo::CalculateHeight() {
   Integer height = 0;
   TcxCanvas* canvas = MeasureCanvas(this);
   if (item_->CanAutoHeight() && properties_ && canvas) {
-    InitCellStyle();
-    std::unique_ptr<TcxCustomEditViewData> data(properties_->CreateViewData(editStyle_.get(), true));
+    std::unique_ptr<TcxCustomEditViewData> data(properties_->CreateViewData(EditStyle(), true));
     TcxEditSizeProperties request;
     request.Width = std::max(0, Bounds.Width() > 0 ? Bounds.Width() - 2 : item_->Width() - 2);
     request.MaxLineCount = GetMaxLineCount();
     Variant value;
     GetCellDisplayValue(value);
+    InitCellStyle();
     TSize size(0, 0);
     MeasureEditValueExtent(data.get(), canvas, value, request, nullptr, size);
     if (size.cy > 0 || AllowsZeroHeight()) height = size.cy > 0 ? size.cy + 2 : 0;
@@ -311,7 +318,7 @@ void TcxGridTableDataCellViewInfo::MouseLeave() {
 bool TcxGridTableDataCellViewInfo::MouseDown(TcxCustomGridHitTest* hitTest, TMouseButton button, TShiftState shift) {
   TcxCustomGridTableController* controller = TableController();
   TcxCustomGridTableView* view = TableView();
-  TcxCustomGridTableViewInfo* info = TableViewInfoOf(this);
+  TcxCustomGridTableViewInfo* info = TableViewInfo();
   const bool wasFocused = IsFocusedCell();
   wasFocusedBeforeClick_ = wasFocused;
   // A new press (the second of a double click too) ends a pending click-to-edit.

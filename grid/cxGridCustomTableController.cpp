@@ -74,7 +74,8 @@ Integer FindNextIndex(Integer start, Integer count, bool forward, bool cycle,
 
 namespace {
 TcxCustomGridTableController* TableControllerOf(TcxCustomGridView* view) {
-  return view ? dynamic_cast<TcxCustomGridTableController*>(view->Controller()) : nullptr;
+  TcxCustomGridController* controller = view ? view->Controller() : nullptr;
+  return controller ? controller->AsTableController() : nullptr;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "editors/cxEdit.h"
 #include "grid/cxGrid.h"
 #include "rtl/Finally.h"
 #include "rtl/SysUtils.h"
@@ -670,7 +671,13 @@ TcxCustomGridTableView* TcxCustomGridTableViewInfo::TableView() const {
 }
 
 TcxCustomGridTableController* TcxCustomGridTableViewInfo::TableController() const {
-  return dynamic_cast<TcxCustomGridTableController*>(GridView()->Controller());
+  TcxCustomGridController* controller = GridView()->Controller();
+  return controller ? controller->AsTableController() : nullptr;
+}
+
+TcxCustomEditStyle* TcxCustomGridTableViewInfo::CellEditStyle() {
+  if (!cellEditStyle_) cellEditStyle_.reset(new TcxEditStyle(nullptr, true));
+  return cellEditStyle_.get();
 }
 
 void TcxCustomGridTableViewInfo::CreatePartViewInfos() {

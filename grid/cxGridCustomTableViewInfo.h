@@ -164,6 +164,7 @@ class TcxGridTableCellViewInfo : public TcxCustomGridViewCellViewInfo {
   TcxCustomGridRecord* GridRecord() const;
   TcxCustomGridTableView* TableView() const;
   TcxCustomGridTableController* TableController() const;
+  TcxCustomGridTableViewInfo* TableViewInfo() const;
   // The view's drawn-selected answer for the record and this cell, cached per calculation.
   virtual bool CalculateCellSelected();
   bool Selected();
@@ -229,16 +230,16 @@ class TcxGridTableDataCellViewInfo : public TcxGridTableCellViewInfo {
   void ResetCalculated() override;
 
  protected:
-  // The edit style of the cell (for the focused look when the record's focus is drawn).
+  // Sets the cell's colours and font on the edit style its editor view data reads (the view
+  // info's one, shared by its cells: each sets it just before that data reads it).
   virtual void InitCellStyle();
-  TcxCustomEditStyle* EditStyle() const { return editStyle_.get(); }
+  TcxCustomEditStyle* EditStyle() const;
 
  private:
   void UpdateHotTrack(const TPoint& p);
   TcxCustomGridTableItem* item_;
   TcxCustomEditProperties* properties_ = nullptr;
   TOwnedPtr<TcxCustomEditViewInfo> editViewInfo_;
-  TOwnedPtr<TcxCustomEditStyle> editStyle_;
   bool wasFocusedBeforeClick_ = false;
 };
 
@@ -464,6 +465,9 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
   void RefreshNavigator() override;
   TcxCustomGridTableView* TableView() const;
   TcxCustomGridTableController* TableController() const;
+  // The edit style the data cells set their colours and font on before each measure or
+  // layout of their editor view info: one for all, as each cell sets it anew (made on first use).
+  TcxCustomEditStyle* CellEditStyle();
 
   bool CalculateDown = true;
   // -1; a temporary view info measuring from a given record keeps it here.
@@ -536,6 +540,7 @@ class TcxCustomGridTableViewInfo : public TcxCustomGridViewInfo, public IcxNavig
   TcxNavigatorViewInfo* navigatorViewInfo_ = nullptr;
   TcxCustomGridRecordsViewInfo* recordsViewInfo_ = nullptr;
   std::vector<TcxCustomGridPartViewInfo*> parts_;
+  TOwnedPtr<TcxCustomEditStyle> cellEditStyle_;
 };
 
 // The per-row cache: a record's height once measured.

@@ -220,6 +220,12 @@ void FillRectRop2(HDC__* dc, RECT r, const Paint& p, int rop2) {
     FillRegionRop2(Target(dc), Region(i), p, rop2);
     return;
   }
+  // A rectangle the clip of many boxes holds whole (a cell among a grid's): filled as it is,
+  // without a region made of both.
+  if (clip.Covers(r)) {
+    FillRegionRop2(Target(dc), Region(r), p, rop2);
+    return;
+  }
   Region g(r);
   g.Intersect(clip);
   FillRegionRop2(Target(dc), g, p, rop2);

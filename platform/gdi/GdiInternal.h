@@ -43,6 +43,7 @@ class Region {
     return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&r_), x, y, nullptr);
   }
   bool Overlaps(const RECT& rc) const;
+  bool Covers(const RECT& rc) const;  // every pixel of rc (not empty) is in the region
   bool operator==(const Region& o) const {
     return pixman_region32_equal(const_cast<pixman_region32_t*>(&r_),
                                  const_cast<pixman_region32_t*>(&o.r_));

@@ -106,8 +106,7 @@ void PenLine(HDC__* dc, int x0, int y0, int x1, int y1, bool includeEnd) {
   const std::vector<DWORD>* pat = StylePattern(dc->s.pen);
   if (!pat && (dx == 0 || dy == 0)) {
     // A solid line across or down is a rectangle one pixel thick: clipped and filled at once
-    // (a grid's lines), not tested against the clip pixel by pixel.
-    if (steps == 0) return;
+    // (a grid's lines), not tested against the clip pixel by pixel. No steps: an empty one.
     RECT r = dy == 0 ? RECT(sx > 0 ? x0 : x0 - steps + 1, y0, sx > 0 ? x0 + steps : x0 + 1, y0 + 1)
                      : RECT(x0, sy > 0 ? y0 : y0 - steps + 1, x0 + 1, sy > 0 ? y0 + steps : y0 + 1);
     FillRectRop2(dc, r, pen, dc->s.rop2);

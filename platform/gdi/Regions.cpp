@@ -64,6 +64,11 @@ bool Region::Overlaps(const RECT& rc) const {
          PIXMAN_REGION_OUT;
 }
 
+bool Region::Covers(const RECT& rc) const {
+  pixman_box32_t box{rc.Left, rc.Top, rc.Right, rc.Bottom};
+  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&r_), &box) == PIXMAN_REGION_IN;
+}
+
 RECT Region::Bounds() const {
   if (Empty()) return {};
   const pixman_box32_t* e = pixman_region32_extents(const_cast<pixman_region32_t*>(&r_));

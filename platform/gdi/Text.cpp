@@ -35,6 +35,18 @@ int TextWidth(FontData* f, HDC__* dc, const char* s, size_t n, int tabWidth, siz
 }
 int TextWidth(FontData* f, HDC__* dc, const String& s, int tabWidth) { return TextWidth(f, dc, s.data(), s.size(), tabWidth); }
 
+// Colour c over pixel d at coverage a (1 to 254): each channel (c * a + d * (255 - a) + 127) / 255,
+// red and blue side by side in one word, green alone. x / 255 is (x + 1 + (x >> 8)) >> 8 for every
+// x below 65,535 (a channel's sum reaches 65,152), and no half of the word carries into the other.
+inline uint32_t Blend(uint32_t c, uint32_t d, uint32_t a) {
+  const uint32_t b = 255 - a;
+  uint32_t rb = (c & 0xFF00FF) * a + (d & 0xFF00FF) * b + 0x7F007F;
+  uint32_t g = ((c >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * b + 127;
+  rb = ((rb + 0x10001 + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  g = (g + 1 + (g >> 8)) >> 8;
+  return rb | (g << 8);
+}
+
 // Blends one glyph's coverage in the colour at surface position (pen x, baseline y).
 void BlitGlyph(HDC__* dc, const Glyph& g, int penX, int baseY, uint32_t color, const Region& clip,
                bool mono) {
@@ -58,7 +70,6 @@ void BlitGlyph(HDC__* dc, const Glyph& g, int penX, int baseY, uint32_t color, c
     area.Intersect(clip);
     boxes = area.Boxes(&n);
   }
-  uint32_t cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
   for (int k = 0; k < n; ++k)
     for (int y = boxes[k].y1; y < boxes[k].y2; ++y) {
       const uint8_t* cov = &g.cover[size_t(y - gr.Top) * size_t(g.w)];
@@ -75,11 +86,7 @@ void BlitGlyph(HDC__* dc, const Glyph& g, int penX, int baseY, uint32_t color, c
           d = color;
           continue;
         }
-        uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-        dr = (cr * a + dr * (255 - a) + 127) / 255;
-        dg = (cg * a + dg * (255 - a) + 127) / 255;
-        db = (cb * a + db * (255 - a) + 127) / 255;
-        d = (dr << 16) | (dg << 8) | db;
+        d = Blend(color, d, a);
       }
     }
 }

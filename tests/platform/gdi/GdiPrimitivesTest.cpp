@@ -24,6 +24,9 @@ TEST(GdiLines, EndPointIsExcluded) {
       {{0, 0}, {3, 3}, Rows({"#.....", ".#....", "..#...", "......"})},
       {{3, 3}, {0, 0}, Rows({"......", ".#....", "..#...", "...#.."})},
       {{2, 2}, {2, 2}, Rows({"......", "......", "......", "......"})},
+      // One pixel aside over the length: not straight, each pixel where the line passes.
+      {{0, 0}, {1, 3}, Rows({"#.....", "#.....", ".#....", "......"})},
+      {{0, 0}, {3, 1}, Rows({"##....", "..#...", "......", "......"})},
   };
   for (const Case& c : cases) {
     Canvas cv(6, 4);
@@ -456,6 +459,26 @@ TEST(GdiClip, SaveRestoreAndRegions) {
   EXPECT_EQ(GetTextColor(cv.dc), kRed);
   EXPECT_FALSE(RestoreDC(cv.dc, -1));
   DeleteObject(probe);
+}
+
+// Rectangles filled under a clip with a hole: one the clip holds whole, one beside the hole, one
+// across it (filled around it) and one inside it (nothing).
+TEST(GdiClip, FillsUnderAClipWithAHoleLeaveTheHole) {
+  struct Case {
+    RECT r;
+    std::string expected;
+  } cases[] = {
+      {RECT(0, 0, 8, 2), Rows({"########", "########", "........", "........", "........", "........"})},
+      {RECT(0, 2, 3, 4), Rows({"........", "........", "###.....", "###.....", "........", "........"})},
+      {RECT(2, 1, 6, 5), Rows({"........", "..####..", "..#..#..", "..#..#..", "..####..", "........"})},
+      {RECT(3, 2, 5, 4), Rows({"........", "........", "........", "........", "........", "........"})},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(8, 6);
+    ExcludeClipRect(cv.dc, 3, 2, 5, 4);
+    FillRect(cv.dc, &c.r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(cv.Mask(kWhite), c.expected) << c.r.Left << "," << c.r.Top << "," << c.r.Right << "," << c.r.Bottom;
+  }
 }
 
 TEST(GdiClip, SelectClipRegionIsInDeviceUnits) {
