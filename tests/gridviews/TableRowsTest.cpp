@@ -1059,6 +1059,77 @@ TEST_F(TableRowsFixture, KeysMoveTheSelectedLookWithTheFocus) {
   EXPECT_NE(cell(2, 1)->Params.Color, selection.Color);
 }
 
+// The cells of one layout are painted each in its own colours, background and text: a record's
+// content style, a column's, the selected row's and the plain one side by side on the screen.
+TEST_F(TableRowsFixture, EachCellIsPaintedInItsOwnColours) {
+  TcxGridDBTableView* v = Shown();
+  TcxGridTableController* c = FocusFirstCell(v, 300);
+  auto* repository = new TcxStyleRepository(form_);
+  auto* hot = new TcxStyle(repository);
+  hot->SetColor(clRed);
+  hot->SetTextColor(clYellow);
+  auto* cool = new TcxStyle(repository);
+  cool->SetColor(clBlue);
+  cool->SetTextColor(clLime);
+  // The second record's first cell is red on yellow; the second column blue on lime throughout.
+  v->GetColumn(0)->GetStyles()->OnGetContentStyle = [hot](TcxCustomGridTableView*, TcxCustomGridRecord* record,
+                                                          TcxCustomGridTableItem*, TcxStyle*& style) {
+    if (record && record->RecordIndex() == 1) style = hot;
+  };
+  v->GetColumn(1)->GetStyles()->SetContent(cool);
+  c->FocusRowAtIndex(3);
+  Relayout(v);
+  form_->Repaint();
+  Pump();
+  TcxStyleParams selection, content;
+  v->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsSelection, nullptr, nullptr, selection);
+  v->TableStyles()->ResolveViewParams(TcxCustomGridTableViewStyles::vsContent, nullptr, nullptr, content);
+  ASSERT_NE(selection.Color, content.Color);
+  HDC dc = GetDC(v->Site()->Handle());
+  // The pixels of `color` in a cell of the screen.
+  auto count = [&](Integer row, Integer column, const std::function<bool(COLORREF)>& is) {
+    const TRect cell = dynamic_cast<TcxGridDataRowViewInfo*>(Rows(v)->Items(row))->Cell(column)->Bounds;
+    int n = 0;
+    for (Integer y = cell.Top; y < cell.Bottom - 1; ++y)
+      for (Integer x = cell.Left; x < cell.Right - 1; ++x) n += is(GetPixel(dc, x, y));
+    return n;
+  };
+  auto exactly = [](TColor color) { return [rgb = ColorToRGB(color)](COLORREF p) { return p == rgb; }; };
+  // A text pixel: the text colour laid over the background at least half covering it (the
+  // glyphs' edges blend the two), every channel the same share of the way.
+  auto text = [](TColor background, TColor color) {
+    return [b = ColorToRGB(background), t = ColorToRGB(color)](COLORREF p) {
+      double share = -1;
+      for (int shift : {0, 8, 16}) {
+        const int bc = int((b >> shift) & 0xFF), tc = int((t >> shift) & 0xFF), pc = int((p >> shift) & 0xFF);
+        if (bc == tc) {
+          if (std::abs(pc - bc) > 2) return false;
+          continue;
+        }
+        const double s = double(pc - bc) / double(tc - bc);
+        if (share >= 0 && std::abs(s - share) > 0.1) return false;
+        share = s;
+      }
+      return share >= 0.5;
+    };
+  };
+  struct {
+    Integer row, column;
+    TColor background, text;
+  } cells[] = {{0, 0, content.Color, content.TextColor}, {1, 0, clRed, clYellow},
+               {2, 0, content.Color, content.TextColor}, {3, 1, selection.Color, selection.TextColor},
+               {0, 1, clBlue, clLime},                   {1, 1, clBlue, clLime}};
+  for (const auto& k : cells) {
+    const std::string where = "row " + std::to_string(k.row) + ", column " + std::to_string(k.column);
+    // Most of a cell is its background; its text shows in its own colour.
+    EXPECT_GT(count(k.row, k.column, exactly(k.background)), 200) << where;
+    EXPECT_GT(count(k.row, k.column, text(k.background, k.text)), 10) << where;
+    for (TColor other : {clRed, clYellow, clBlue, clLime})
+      if (other != k.background && other != k.text) EXPECT_EQ(count(k.row, k.column, exactly(other)), 0) << where;
+  }
+  ReleaseDC(v->Site()->Handle(), dc);
+}
+
 // Tab into the grid, out and in again: the focused row takes the selection colours and its
 // focus rectangle while the grid has the focus, the inactive colours and no rectangle without
 // it.
