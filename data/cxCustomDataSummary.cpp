@@ -1792,6 +1792,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
     const TcxDataGroupInfo& gi = groups.Items(g);
     t.Values[std::size_t(g)] = TRunValue();
     if (gi.Level == last) {
+      controller_->CountRoad(drGroupRecordsReadAgain);
       const int counted = t.Counts[std::size_t(g)];
       t.Counts[std::size_t(g)] = 0;
       if ((t.Kind == skMin || t.Kind == skMax) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64)) {
