@@ -812,12 +812,13 @@ TEST(ChangesAppliedAtOnce, ExtremesLeavingOneAfterAnotherAreTheWholeCalculations
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.name);
     std::vector<std::vector<Variant>> rows;
-    for (int r = 0; r < 40; ++r) {
+    // Groups of 16 records: more values than a group keeps of its extremes.
+    for (int r = 0; r < 64; ++r) {
       const int v = valueOf(r);
       const Variant value = v < 0 ? Null()
                             : tc.column == TcxIntegerValueType::Class() ? Variant(Integer(v * tc.scale))
                                                                          : Variant(Int64(v * tc.scale));
-      rows.push_back({r % 2, r / 2 % 3, value});
+      rows.push_back({r % 2, r / 2 % 2, value});
     }
     TLoggingController c;
     make(c, tc, rows);
