@@ -34,6 +34,7 @@ enum TcxDataRoad : int {
   drFooterFromKept,         // the footer from its kept values (TakeKept: a record's part out, another's in)
   drGroupSummariesFromKept, // the groups from their kept values after a deletion (CalculateKeptGroups)
   drChainItemReplaced,      // a group's kept running value with the edited value replaced (no record read)
+  drGroupRecordsReadAgain,  // an innermost group's records read again for a kept value (CalculateKeptGroups)
   // A bound data set's deletion or move taken without reading the records again
   // (TcxDBDataController::ApplyDataSetChange; the fall-back reads them: drRecordsLoaded).
   drDataSetChangeInPlace,

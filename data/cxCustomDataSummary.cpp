@@ -1790,6 +1790,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
     const TcxDataGroupInfo& gi = groups.Items(g);
     t.Values[std::size_t(g)] = TRunValue();
     if (gi.Level == last) {
+      controller_->CountRoad(drGroupRecordsReadAgain);
       const int counted = t.Counts[std::size_t(g)];
       t.Counts[std::size_t(g)] = 0;
       if ((t.Kind == skMin || t.Kind == skMax) && (t.Tag == TRunTag::Int32 || t.Tag == TRunTag::Int64)) {
@@ -1887,7 +1888,7 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
   k->TakenOut = false;
   k->Again.clear();
   k->Touched.clear();
-  k->Stays.assign(k->Typed.size(), 0);
+  k->Stays.resize(k->Typed.size());
   // Nothing changed the records since the deleted one left.
   if (!noted || controller_->Storage()->ChangeStamp() != k->LeftStamp ||
       k->Typed[0].Values.size() != std::size_t(groups.Count())) {
@@ -1911,6 +1912,7 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
       const TRunValue& v = k->Leaving[ti];
       const bool isNull = v.Tag == TRunTag::Empty;
       uint64_t& stays = k->Stays[ti];
+      stays = 0;
       // The group at `at` keeps the value written of the item.
       auto stay = [&stays, emptied](std::size_t at) {
         if (at - emptied < 64) stays |= uint64_t(1) << (at - emptied);

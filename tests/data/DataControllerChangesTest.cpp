@@ -738,8 +738,8 @@ TEST(ChangesAppliedAtOnce, AnOuterGroupLeftItsNullsSumsToAnIntegerZero) {
 }
 
 // A deletion that takes a group's Min or Max away while other values stay: the extreme is found
-// again among the group's records on the kept road (no whole calculation), and every group's
-// value is what a controller built anew gives, type and value.
+// again on the kept road (the next one kept, or among the group's records; no whole calculation),
+// and every group's value is what a controller built anew gives, type and value.
 TEST(ChangesAppliedAtOnce, AnExtremeThatLeavesIsFoundAgainOnTheKeptRoad) {
   const Int64 big = Int64(1) << 40;
   const struct {
@@ -781,7 +781,8 @@ TEST(ChangesAppliedAtOnce, AnExtremeThatLeavesIsFoundAgainOnTheKeptRoad) {
 // that leaves takes the next one of its group (ties and Nulls among them), and once a group's
 // kept extremes are gone its records are read again; each deletion keeps the kept road, and after
 // each one every group's Min and Max are what a controller built anew gives, type and value, down
-// to groups of one record and groups gone.
+// to groups of one record and groups gone. Deleting the extremes one after another reads a
+// group's records again far less often than once a deletion.
 TEST(ChangesAppliedAtOnce, ExtremesLeavingOneAfterAnotherAreTheWholeCalculations) {
   const Int64 big = Int64(1) << 40;
   auto valueOf = [](int r) { return r % 7 == 3 ? -1 : (r * 37) % 23 / 2; };  // repeats; -1: Null
@@ -811,15 +812,17 @@ TEST(ChangesAppliedAtOnce, ExtremesLeavingOneAfterAnotherAreTheWholeCalculations
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.name);
     std::vector<std::vector<Variant>> rows;
-    for (int r = 0; r < 40; ++r) {
+    // Groups of 16 records: more values than a group keeps of its extremes.
+    for (int r = 0; r < 64; ++r) {
       const int v = valueOf(r);
       const Variant value = v < 0 ? Null()
                             : tc.column == TcxIntegerValueType::Class() ? Variant(Integer(v * tc.scale))
                                                                          : Variant(Int64(v * tc.scale));
-      rows.push_back({r % 2, r / 2 % 3, value});
+      rows.push_back({r % 2, r / 2 % 2, value});
     }
     TLoggingController c;
     make(c, tc, rows);
+    uint64_t readAgain = 0, deletions = 0;
     while (rows.size() > 1) {
       // The record to delete: by its value (Nulls last), or the last.
       std::size_t d = rows.size() - 1;
@@ -834,6 +837,8 @@ TEST(ChangesAppliedAtOnce, ExtremesLeavingOneAfterAnotherAreTheWholeCalculations
       c.DeleteRecord(int(d));
       rows.erase(rows.begin() + std::ptrdiff_t(d));
       EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drGroupSummariesFromKept), 1u);
+      readAgain += TcxDataControllerTestAccess::Road(c, drGroupRecordsReadAgain);
+      ++deletions;
       TLoggingController anew;
       make(anew, tc, rows);
       const TcxDataGroups& groups = c.Info()->DataGroups();
@@ -845,6 +850,7 @@ TEST(ChangesAppliedAtOnce, ExtremesLeavingOneAfterAnotherAreTheWholeCalculations
                                                  << TypedText(want);
         }
     }
+    if (tc.order != 'e') EXPECT_LT(readAgain * 2, deletions) << readAgain << " groups read again";
   }
 }
 
