@@ -310,7 +310,6 @@ void TcxDBDataField::AdoptStorage(TcxCustomDataField* source) {
   if (auto* s = dynamic_cast<TcxDBDataField*>(source)) {
     field_ = s->field_;
     s->field_ = nullptr;
-    BindingsChanged();
     subFields_.swap(s->subFields_);
     for (auto* sub : subFields_) sub->parent_ = this;
     isCurrency_ = s->isCurrency_;
@@ -321,7 +320,6 @@ void TcxDBDataField::AdoptStorage(TcxCustomDataField* source) {
 // (ComponentRemoved), so a pointer kept here would dangle once the data set closed.
 void TcxDBDataField::ReleaseStorage() {
   TcxCustomDataField::ReleaseStorage();
-  if (field_ != nullptr) BindingsChanged();
   field_ = nullptr;
   FreeSubFields();
   isCurrency_ = false;

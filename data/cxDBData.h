@@ -154,9 +154,11 @@ class TcxDBDataField : public TcxCustomDataField {
   void UpdateValueType(TField* field);
   void NotifyTypeChanged();
   // Moves whenever a field of any data-set controller may read through another data-set field
-  // or name than before (its name, its data-set field, the field whose storage it shares, that
-  // storage handed over or let go, the controller's data source): a reader that noted it knows
-  // by it whether the fields it took are still the fields (a grid item's binding takes them).
+  // or name than before (its name, its data-set field, the field whose storage it shares, the
+  // controller's data source): a reader that noted it knows by it whether the fields it took are
+  // still the fields (a grid item's binding takes them). A storage handed over to a field that
+  // shared it, or let go as its field comes to share another's (SetFieldName), moves nothing
+  // more: the sharing field reads the same data-set field as before.
   static uint64_t BindingsStamp() { return bindingsStamp_; }
 
  private:

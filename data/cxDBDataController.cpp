@@ -389,7 +389,6 @@ void TcxDBDataController::ChangeItemFieldName(int itemIndex, const TSharedString
 
 void TcxDBDataController::RenameField(TcxDBDataField* field, const TSharedString& name) {
   if (field->fieldName_ == name) return;
-  TcxDBDataField::BindingsChanged();
   if (!field->fieldName_.empty()) {
     auto range = fieldsByName_->map.equal_range(field->fieldName_.SameTextKey());
     for (auto it = range.first; it != range.second; ++it)

@@ -439,7 +439,7 @@ void TcxCustomGridTableController::FocusedRecordChanged(Integer prevRow, Integer
   if (FocusOnRecordFocusing && row >= 0) {
     if (grid && (grid->IsLocked() || grid->ChangesDeferred())) {
       // One waiting stands for this one (each move of the focus in a handler asks for it).
-      if (!grid->QueuedViewChange(view, TcxGridFocusedRecordVisibleChange::StaticClass()))
+      if (!view->ViewChangeWaits(TcxGridFocusedRecordVisibleChange::StaticClass()))
         view->AddChange(new TcxGridFocusedRecordVisibleChange(view));
     } else
       MakeFocusedRecordVisible();

@@ -784,10 +784,20 @@ bool TcxCustomGridView::QueueRepaint(const TRect& r) {
 
 bool TcxCustomGridView::QueueFullRepaint() {
   // Asked at each focus change: the same repaint waiting stands for this one.
-  if (TcxCustomGrid* grid = Control();
-      grid && grid->QueuedViewChange(this, TcxGridViewChange::StaticClass()) && !RefusesChanges())
-    return true;
+  if (ViewChangeWaits(TcxGridViewChange::StaticClass()) && !RefusesChanges()) return true;
   return AddChange(new TcxGridViewChange(this));
+}
+
+bool TcxCustomGridView::ViewChangeWaits(TClass cls) {
+  TcxCustomGrid* grid = Control();
+  if (!grid) return false;
+  // A change leaves the queue only when the queue is emptied (changes that may wait, as these,
+  // stay when a deferred end of an update runs the others).
+  TWaitingChange& noted = cls == TcxGridViewChange::StaticClass() ? waitingRepaint_ : waitingOther_;
+  if (noted.Class == cls && noted.QueueEmptied == grid->QueueEmptied()) return true;
+  if (!grid->QueuedViewChange(this, cls)) return false;
+  noted = {cls, grid->QueueEmptied()};
+  return true;
 }
 
 void TcxCustomGridView::RefreshLayout(bool full) {

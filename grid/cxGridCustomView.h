@@ -1107,6 +1107,11 @@ class TcxCustomGridView : public TcxControlChildComponent {
   bool QueueSizeChange(bool updateGridViewOnly, bool keepMaster);
   bool QueueRepaint(const TRect& r);
   bool QueueFullRepaint();
+  // Whether a change of `cls` (one that may wait; a repaint: of the whole view) for the view
+  // waits in the grid's queue (TcxCustomGrid::QueuedViewChange). One found is noted and answers
+  // the asks after it until the queue is next emptied, which look at nothing then (each focus
+  // move asks twice).
+  bool ViewChangeWaits(TClass cls);
   void RefreshLayout(bool full);
   TcxCustomGridViewInfo* CreateViewInfo();
 
@@ -1188,6 +1193,12 @@ class TcxCustomGridView : public TcxControlChildComponent {
   bool recordsOutOfDate_ = false;
   bool dataChangeNoted_ = false;
   Cardinal notedQueueEmptied_ = 0;
+  // The changes ViewChangeWaits found waiting, each with the grid's QueueEmptied then: a full
+  // repaint, and one other class.
+  struct TWaitingChange {
+    TClass Class = nullptr;
+    Cardinal QueueEmptied = 0;
+  } waitingRepaint_, waitingOther_;
   TcxCustomGridController* controller_ = nullptr;
   TcxCustomDataController* dataController_ = nullptr;
   TcxCustomGridPainter* painter_ = nullptr;

@@ -80,12 +80,13 @@ TEST_F(FieldLifetimeTest, TheEditorDefaultsReadTheColumnsFieldOfTheMoment) {
   expectFields(true);
 }
 
-// What a column's field is changes: the column's field name set, the data set's fields made anew
-// (City now a number), a field of the column's name added, the data source swapped, the source's
-// data set swapped, a column added. The column's editor defaults (the field, its name, the source)
-// and its first cell (the text, right-aligned for a number) follow at once (a column added takes
-// its defaults at the next data change), and so they do after a record is deleted (a data change
-// that leaves the fields as they are).
+// What a column's field is changes: the column's field name set (to another field, or to the same
+// field in other letter case), the data set's fields made anew (City now a number), a field of the
+// column's name added, the data source swapped, the source's data set swapped, a column added.
+// The column's editor defaults (the field, its name, the source) and its first cell (the text,
+// right-aligned for a number) follow at once (a column added takes its defaults at the next data
+// change), and so they do after a record is deleted (a data change that leaves the fields as they
+// are).
 TEST_F(FieldLifetimeTest, AFieldThatChangedReachesTheColumnsDefaultsAndCells) {
   // The four city rows with City a number (and Region, where asked).
   auto numberedCities = [](TMemDataSet& ds, bool region) {
@@ -123,6 +124,12 @@ TEST_F(FieldLifetimeTest, AFieldThatChangedReachesTheColumnsDefaultsAndCells) {
          return TBound{&s.ds, &s.source};
        },
        1, "Amount", "1", true},
+      {"its field name set in other letter case (the same field)",
+       [](TShownView& s, TMemDataSet&, TDataSource&) {
+         s.Column(1)->DataBinding()->SetFieldName(String("CITY"));
+         return TBound{&s.ds, &s.source};
+       },
+       1, "CITY", "Oslo", false},
       {"the data set's fields made anew",
        [&](TShownView& s, TMemDataSet&, TDataSource&) {
          numberedCities(s.ds, false);
