@@ -850,7 +850,9 @@ TEST(ChangesAppliedAtOnce, ExtremesLeavingOneAfterAnotherAreTheWholeCalculations
                                                  << TypedText(want);
         }
     }
-    if (tc.order != 'e') EXPECT_LT(readAgain * 2, deletions) << readAgain << " groups read again";
+    if (tc.order != 'e') {
+      EXPECT_LT(readAgain * 2, deletions) << readAgain << " groups read again";
+    }
   }
 }
 

@@ -1125,7 +1125,9 @@ TEST_F(TableRowsFixture, EachCellIsPaintedInItsOwnColours) {
     EXPECT_GT(count(k.row, k.column, exactly(k.background)), 200) << where;
     EXPECT_GT(count(k.row, k.column, text(k.background, k.text)), 10) << where;
     for (TColor other : {clRed, clYellow, clBlue, clLime})
-      if (other != k.background && other != k.text) EXPECT_EQ(count(k.row, k.column, exactly(other)), 0) << where;
+      if (other != k.background && other != k.text) {
+        EXPECT_EQ(count(k.row, k.column, exactly(other)), 0) << where;
+      }
   }
   ReleaseDC(v->Site()->Handle(), dc);
 }
