@@ -248,6 +248,13 @@ TEST(SdlManagedApp, DISABLED_DialogsShowOneFrame) {
   });
   ManagedProgram program;
   TForm1* form = program.form;
+  // The window manager has taken the main window in before the first click: a click where its
+  // button will be, before it is mapped, reaches nothing.
+  ASSERT_TRUE(RunUntil([&] {
+    const TManagedWindow m = ManagedWindow(desktopcheck::DisplayedWindowOf(form->Handle()));
+    return m.found && m.extentsSet && m.viewable && m.outer == ScreenRectOf(form->Handle()) &&
+           GetActiveWindow() == form->Handle();
+  })) << "the main window taken in";
   auto click = [](TControl* c) { desktopcheck::ClickAt(c, TPoint(c->Width() / 2, c->Height() / 2)); };
   struct TCase {
     TControl* button;
