@@ -533,6 +533,7 @@ void TcxGridTopDetailsSiteViewInfo::VisibilityChanged(bool visible) {
 // ---- the grid ---------------------------------------------------------------------------------------------
 
 TcxCustomGrid::TcxCustomGrid(TComponent* owner) : TcxControl(owner) {
+  NoteQueueEmptied();
   SetBorderStyle(cxcbsDefault);
   ControlStyle() += csDisplayDragImage;
   TcxControl::SetTabStop(true);
@@ -557,7 +558,7 @@ TcxCustomGrid::~TcxCustomGrid() {
   while (!views_.empty()) views_.back()->Free();
   for (TcxCustomGridChange* c : changes_) FreeChange(c);
   changes_.clear();
-  ++queueEmptied_;
+  NoteQueueEmptied();
 }
 
 void TcxCustomGrid::BeforeDestruction() {
@@ -664,7 +665,7 @@ void TcxCustomGrid::CancelUpdate() {
     SetChangesDeferred(false);
     std::vector<TcxCustomGridChange*> dropped;
     dropped.swap(changes_);
-    ++queueEmptied_;
+    NoteQueueEmptied();
     for (TcxCustomGridChange* c : dropped) FreeChange(c);
   }
 }
@@ -749,11 +750,18 @@ void TcxCustomGrid::ExecuteChange(TcxCustomGridChange* change) {
   change->Execute();
 }
 
+void TcxCustomGrid::NoteQueueEmptied() {
+  // One count for every grid: a view that noted one grid's count and moved to another never
+  // finds it there.
+  static Cardinal rounds = 0;
+  queueEmptied_ = ++rounds;
+}
+
 void TcxCustomGrid::ProcessChanges() {
   SetChangesDeferred(false);
   std::vector<TcxCustomGridChange*> queue;
   queue.swap(changes_);
-  ++queueEmptied_;
+  NoteQueueEmptied();
   queueCompacted_ = 0;
   RunChanges(queue, false);
 }
@@ -802,7 +810,7 @@ void TcxCustomGrid::RunChanges(std::vector<TcxCustomGridChange*>& queue, bool le
 }
 
 void TcxCustomGrid::DropViewChanges(TcxCustomGridView* view) {
-  ++queueEmptied_;
+  NoteQueueEmptied();
   std::vector<TcxCustomGridChange*> kept;
   kept.reserve(changes_.size());
   for (TcxCustomGridChange* c : changes_)

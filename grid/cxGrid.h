@@ -258,7 +258,8 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   // duplicates (a full repaint: a TcxGridViewChange without bounds or region).
   bool QueuedViewChange(TcxCustomGridView* view, TClass cls) const;
   // Counts the times changes left the queue other than as duplicates (run, dropped): a change
-  // seen queued is still queued while the count stays.
+  // seen queued is still queued while the count stays. The counts of all grids are drawn from
+  // one sequence, so no two grids share one.
   Cardinal QueueEmptied() const { return queueEmptied_; }
   // How many of the changes queued last a change asked for again is compared with: changes that
   // alternate (each record deleted asks for the view's size, each selection change for its
@@ -382,6 +383,7 @@ class TcxCustomGrid : public TcxControl, public IcxNavigator {
   // The queue's length after its duplicates were last dropped while it grew (AddChange).
   std::size_t queueCompacted_ = 0;
   Cardinal queueEmptied_ = 0;
+  void NoteQueueEmptied();
   // The work lists of the runs in progress (nested runs stack up); a view that leaves the
   // grid clears its entries there too.
   std::vector<std::vector<TcxCustomGridChange*>*> runningLists_;
