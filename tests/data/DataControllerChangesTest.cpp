@@ -1060,6 +1060,36 @@ TEST(ChangesAppliedAtOnce, HandlersRunInsideTheDeletionAndNotInTheReadAfterIt) {
   }
 }
 
+// A deletion while the owner is being read or destroyed runs no summary handler: the handler
+// would read a form half made or half freed. (A summary handler keeps a deletion off the road
+// applied in place: this is the whole run's guard.)
+TEST(ChangesAppliedAtOnce, ADeletionWhileTheOwnerIsReadOrDestroyedRunsNoSummaryHandler) {
+  struct TReadingState : TFiler {
+    static void Set(TComponent* c, bool on) { SetComponentStateFlag(c, csReading, on); }
+  };
+  for (bool destroying : {false, true}) {
+    SCOPED_TRACE(destroying ? "destroying" : "reading");
+    auto owner = MakeFreePtr<TComponent>(nullptr);
+    TLoggingController c(owner.get());
+    FillKIdV(c, Records(30, [](int r) { return std::array<int, 3>{r % 3, r, r}; }));
+    c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(kV), spFooter, "", skSum);
+    int calls = 0;
+    c.Summary()->FooterSummaryItems()->OnSummary = [&](TcxDataSummaryItems*, const TcxSummaryEventArguments&,
+                                                        TcxSummaryEventOutArguments&) { ++calls; };
+    c.Refresh();
+    ASSERT_GT(calls, 0) << "the handler is in use";
+    calls = 0;
+    if (destroying)
+      owner->Destroying();
+    else
+      TReadingState::Set(owner.get(), true);
+    c.DeleteRecord(4);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(c.GetRecordCount(), 29);
+    if (!destroying) TReadingState::Set(owner.get(), false);
+  }
+}
+
 // A filter handler that deletes a record while the records are filtered after a deletion, in a
 // sorted and grouped view: a defined error, and nothing read out of bounds.
 TEST(ChangesAppliedAtOnce, ARecordDeletedFromTheFilterHandlerRaisesADefinedError) {
