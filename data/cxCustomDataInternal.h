@@ -44,6 +44,8 @@ enum TcxDataRoad : int {
   // A bound data set's move that changed nothing the owner shows, told nobody
   // (TcxDBDataController::MoveChangesNothing).
   drDataSetMoveUntold,
+  // A bound data set's move told as the focus change alone (TcxDBDataController::MoveIsFocusAlone).
+  drDataSetMoveFocused,
   // A run that changed no record, group or order (an expansion, a selection): the groups' rows
   // (a Fenwick tree) or the selection changed in place before it.
   drRunWithoutRecords,

@@ -852,6 +852,11 @@ class TcxDBDataController : public TcxCustomDataController {
   // `cursorRecord` takes the cursor's record read; `focused` is the focused record read already
   // (-2: not read).
   bool MoveChangesNothing(TDataSet* ds, int& cursorRecord, int focused);
+  // Whether the cursor's move changes only the focus the owner was told of: ungrouped (no group
+  // opens to show the record), no master's details, and nobody to hear of a data change. Its
+  // owner then hears of the focus change alone, no data change, as the records it shows stay as
+  // read (ApplyDataSetChange).
+  bool MoveIsFocusAlone();
   // Whether binding the fields again (UpdateFields) and asking whether each column reads its
   // field's stored value (TcxValueDefDBReader::ReadsStoredValues) would give what they gave when
   // NoteBoundShape noted them: the same data set at the same FieldsStamp, the same fields with

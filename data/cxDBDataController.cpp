@@ -847,11 +847,15 @@ void TcxDBDataController::ApplyDataSetChange(int deleted, int focused) {
     p->ClearPostLocate();
     return;
   }
-  NoteEverythingChanged();
-  // A master's clones go as the reload lets them go (DetailsMayStay): a read makes them fresh.
-  FreeHeldDetailLinks();
-  if (IsFreed()) return;
-  CountRoad(drDataSetChangeInPlace);
+  // A move told as the focus change alone notes no data change: the records are as read.
+  const bool focusAlone = deleted < 0 && MoveIsFocusAlone();
+  if (!focusAlone) {
+    NoteEverythingChanged();
+    // A master's clones go as the reload lets them go (DetailsMayStay): a read makes them fresh.
+    FreeHeldDetailLinks();
+    if (IsFreed()) return;
+  }
+  CountRoad(focusAlone ? drDataSetMoveFocused : drDataSetChangeInPlace);
   if (deleted >= 0) {
     p->applyingInPlace_ = true;
     Finally applied{[p] { p->applyingInPlace_ = false; }};
@@ -899,11 +903,16 @@ void TcxDBDataController::ApplyDataSetChange(int deleted, int focused) {
       p->dataSetRecordIndex_ = FindRecordIndexByKey();
       TcxCustomDataController::CheckFocusing();
     }
-    Change({dccData});
+    if (!focusAlone) Change({dccData});
   }
   if (IsFreed()) return;
   DataLoaded();
   p->ClearPostLocate();
+}
+
+bool TcxDBDataController::MoveIsFocusAlone() {
+  return Groups()->GroupingLevelCount() == 0 && !DataChangeHeard() &&
+         !(HasRelations() && RelationList()->RelationCount() != 0);
 }
 
 bool TcxDBDataController::MoveChangesNothing(TDataSet* ds, int& cursorRecord, int focused) {

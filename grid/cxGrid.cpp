@@ -109,6 +109,21 @@ void DropDuplicateGridChanges(std::vector<TcxCustomGridChange*>& queue, std::vec
   }
 }
 
+// A change that reads its view's layout goes behind the last change after it that makes that
+// layout anew: the focus moved (its scroll asked for) and then a record deleted (the layout to be
+// made again) scrolls over the new layout, once it is made. The changes it passes run as before.
+void TakeLayoutReadersLast(std::vector<TcxCustomGridChange*>& work) {
+  for (std::size_t i = work.size(); i-- > 0;) {
+    if (!work[i]->ReadsLayout()) continue;
+    TcxCustomGridView* view = work[i]->ChangeView();
+    std::size_t last = i;
+    for (std::size_t j = i + 1; j < work.size(); ++j)
+      if (work[j]->MakesLayoutOf(view)) last = j;
+    if (last != i) std::rotate(work.begin() + std::ptrdiff_t(i), work.begin() + std::ptrdiff_t(i) + 1,
+                               work.begin() + std::ptrdiff_t(last) + 1);
+  }
+}
+
 }  // namespace
 
 void CompactGridChanges(std::vector<TcxCustomGridChange*>& queue, std::vector<TcxCustomGridChange*>& work) {
@@ -770,6 +785,7 @@ void TcxCustomGrid::RunChanges(std::vector<TcxCustomGridChange*>& queue, bool le
   std::vector<TcxCustomGridChange*> work;
   CompactGridChanges(queue, work);
   if (work.empty()) return;
+  TakeLayoutReadersLast(work);
   runningLists_.push_back(&work);
   // The work list leaves the running lists and frees what was not run, whatever happens.
   Finally cleanup{[this, &work] {

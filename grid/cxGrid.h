@@ -27,6 +27,7 @@ class TcxGridLayoutChange : public TcxCustomGridViewChange {
   explicit TcxGridLayoutChange(TcxCustomGridView* gridView = nullptr) : TcxCustomGridViewChange(gridView) {}
   void Execute() override;
   bool MayWait() override { return true; }
+  bool MakesLayoutOf(TcxCustomGridView* view) override { return GridView() == nullptr || GridView() == view; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;
   void CoverKeys(TcxGridChangeKeys& keys) override;
   void CoveringKeys(TcxGridChangeKeys& keys) override;
@@ -43,6 +44,7 @@ class TcxGridSizeChange : public TcxCustomGridViewChange {
   TcxGridSizeChange* AsSizeChange() override { return this; }
   void Execute() override;
   bool MayWait() override { return true; }
+  bool MakesLayoutOf(TcxCustomGridView* view) override { return GridView() == nullptr || GridView() == view; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;
   bool IsDuplicateOf(TcxCustomGridChange* change) override;
   TcxGridChangeKey DuplicateKey() override;

@@ -97,6 +97,13 @@ class TcxCustomGridChange : public TObject {
   virtual bool MayWait() { return false; }
   // A size change, or null: the queue asks its last change so at each change of a record.
   virtual TcxGridSizeChange* AsSizeChange() { return nullptr; }
+  // Whether the change reads its view's layout as it runs (a scroll to a record): a run takes it
+  // after the changes queued after it that make that layout anew (MakesLayoutOf), so that it
+  // reads their layout, not the one they replace (records deleted after the focus moved).
+  virtual bool ReadsLayout() { return false; }
+  // Whether the change makes the layout of `view` anew (a change of the whole grid makes every
+  // view's).
+  virtual bool MakesLayoutOf(TcxCustomGridView* view) { return false; }
 
   virtual TcxGridChangeKey DuplicateKey();
   virtual void CoverKeys(TcxGridChangeKeys& keys) {}

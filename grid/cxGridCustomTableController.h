@@ -156,6 +156,7 @@ class TcxGridFocusedRecordVisibleChange : public TcxCustomGridViewChange {
   explicit TcxGridFocusedRecordVisibleChange(TcxCustomGridView* view) : TcxCustomGridViewChange(view) {}
   bool CanExecuteLocked() override { return false; }
   bool MayWait() override { return true; }
+  bool ReadsLayout() override { return true; }
   void Execute() override;
 };
 

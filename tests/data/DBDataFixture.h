@@ -33,6 +33,8 @@ class TTestDBController : public TcxDBDataController {
       Log.push_back("Layout");
     } else if (dynamic_cast<TcxUpdateRecordInfo*>(info)) {
       Log.push_back("UpdateRecord");
+    } else if (auto* f = dynamic_cast<TcxFocusedRecordChangedInfo*>(info)) {
+      FocusMoves.push_back(f->FocusedRecordIndex);
     }
   }
 
@@ -69,6 +71,8 @@ class TTestDBController : public TcxDBDataController {
 
   std::vector<String> Log;
   int Reloads = 0;
+  // The focused record of each focus change told.
+  std::vector<int> FocusMoves;
 
  private:
   std::vector<std::unique_ptr<TObject>> items_;

@@ -1127,43 +1127,46 @@ TEST(DBDataDeletions, EditOrInsertAfterDeletionsKeepsTheEdit) {
 
 // A move of the cursor onto the record the controller focuses already changes nothing its owner
 // shows: where no handler or listener hears of data changes it is told nobody, and a `First();
-// Delete();` is told once, as its deletion (among groups too). A move to another record, onto a
-// record the view hides, or one a handler or a listener hears of, is told as a reload tells it
-// (each handler once), and the rows and focus are what they were told.
+// Delete();` is told once, as its deletion (among groups too). A move to another record, or onto a
+// record the view hides, where nobody hears of data changes and no group opens, is told as the
+// focus change it is (no data change: the records are as read). One a handler or a listener hears
+// of, or among groups, is told as a reload tells it (each handler once), and the rows and focus
+// are what they were told.
 TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
+  enum TTold { kNobody, kFocus, kReload };
   struct TCase {
     const char* Name;
     std::function<void(TTestDBController&, int& heard)> SetUp;
     bool Last;  // the cursor goes to the last record (else First(), where it is)
-    bool Told;
+    TTold Told;
     int Heard = 0;  // the handler's or listener's calls
   };
   TObject listener;
   const TCase cases[] = {
-      {"onto the focused record", [](TTestDBController&, int&) {}, false, false},
-      {"onto the focused record, sorted", [](TTestDBController& c, int&) { c.ChangeItemSortOrder(1, soDescending); }, false, false},
-      {"onto the focused record, key field", [](TTestDBController& c, int&) { c.SetKeyFieldNames("id"); }, false, false},
+      {"onto the focused record", [](TTestDBController&, int&) {}, false, kNobody},
+      {"onto the focused record, sorted", [](TTestDBController& c, int&) { c.ChangeItemSortOrder(1, soDescending); }, false, kNobody},
+      {"onto the focused record, key field", [](TTestDBController& c, int&) { c.SetKeyFieldNames("id"); }, false, kNobody},
       {"onto the focused record, a view filter", [](TTestDBController& c, int&) {
          c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Rome", "Rome");
          c.Filter()->SetActive(true);
-       }, false, false},
+       }, false, kNobody},
       {"onto a record the view hides", [](TTestDBController& c, int&) {
          c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Oslo", "Oslo");
          c.Filter()->SetActive(true);
-       }, false, true},
-      {"to the last record", [](TTestDBController&, int&) {}, true, true},
-      {"to the last record, key field", [](TTestDBController& c, int&) { c.SetKeyFieldNames("id"); }, true, true},
+       }, false, kFocus},
+      {"to the last record", [](TTestDBController&, int&) {}, true, kFocus},
+      {"to the last record, key field", [](TTestDBController& c, int&) { c.SetKeyFieldNames("id"); }, true, kFocus},
       {"a data-changed handler", [](TTestDBController& c, int& heard) { c.OnDataChanged = [&heard](TObject*) { ++heard; }; },
-       false, true, 1},
+       false, kReload, 1},
       {"a record-changed handler", [](TTestDBController& c, int& heard) {
          c.OnRecordChanged = [&heard](TcxCustomDataController*, int, int) { ++heard; };
-       }, false, true, 0},  // told, though the handler hears of single records only
+       }, false, kReload, 0},  // told, though the handler hears of single records only
       {"a listener", [&listener](TTestDBController& c, int& heard) {
          c.AddDataChangedListener(&listener, [&heard](TObject*) { ++heard; });
-       }, false, true, 1},
-      {"grouped", [](TTestDBController& c, int&) { c.Groups()->ChangeItemGroupIndex(2, 0); }, false, false},
+       }, false, kReload, 1},
+      {"grouped", [](TTestDBController& c, int&) { c.Groups()->ChangeItemGroupIndex(2, 0); }, false, kNobody},
       {"to the last record, grouped", [](TTestDBController& c, int&) { c.Groups()->ChangeItemGroupIndex(2, 0); }, true,
-       true},
+       kReload},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -1178,18 +1181,24 @@ TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
     TcxDataControllerTestAccess::ResetRoads(c);
     // The first change after the load binds the fields again, and is the same move.
     p.ds.First();
-    if (!k.Told) {
+    if (k.Told == kNobody) {
       EXPECT_TRUE(c.Log.empty()) << "the first move, the fields bound again";
       EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drDataSetFieldsBound), 1u);
     }
     const std::vector<String> ids = c.Column(0);
     const int row = c.FocusedRowIndex();
     c.Log.clear();
+    c.FocusMoves.clear();
     heard = 0;
     TcxDataControllerTestAccess::ResetRoads(c);
     k.Last ? p.ds.Last() : p.ds.First();
-    EXPECT_EQ(c.Log.empty(), !k.Told);
-    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drDataSetMoveUntold), k.Told ? 0u : 1u);
+    EXPECT_EQ(c.Log.empty(), k.Told != kReload);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drDataSetMoveUntold), k.Told == kNobody ? 1u : 0u);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drDataSetMoveFocused), k.Told == kFocus ? 1u : 0u);
+    // Told as the focus change alone: the focus moved.
+    if (k.Told == kFocus) {
+      EXPECT_FALSE(c.FocusMoves.empty());
+    }
     EXPECT_EQ(heard, k.Heard);
     EXPECT_EQ(c.Column(0), ids);
     if (!k.Last) {
@@ -1208,6 +1217,65 @@ TEST(DBDataLoad, AMoveOntoTheFocusedRecordIsToldNobodyWhereNobodyHearsOfIt) {
       EXPECT_EQ(c.Column(0), left);
     }
     EXPECT_EQ(c.GetRecordCount(), 7);
+  }
+}
+
+// The cursor moved to other records (one the view hides among them), then the record deleted:
+// where nobody hears of data changes each move is told as the focus change alone, and the owner
+// hears of the same focus changes, in the same order, as where a handler hears of the data change
+// the reload tells; the focus, the rows and the deletion's notice after the moves are the same.
+TEST(DBDataLoad, AMoveToAnotherRecordIsToldAsTheFocusChangeTheReloadTells) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TTestDBController&)> SetUp;
+  };
+  const TCase cases[] = {
+      {"plain", [](TTestDBController&) {}},
+      {"sorted", [](TTestDBController& c) { c.ChangeItemSortOrder(1, soDescending); }},
+      {"key field", [](TTestDBController& c) { c.SetKeyFieldNames("id"); }},
+      {"a view filter", [](TTestDBController& c) {
+         c.Filter()->AddItem(nullptr, c.ItemObject(2), foNotEqual, "Rome", "Rome");
+         c.Filter()->SetActive(true);
+       }},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    People p[2] = {People(8), People(8)};
+    TTestDBController c[2];  // the move told as the focus change; as the reload, heard
+    for (int i = 0; i < 2; ++i) {
+      for (const char* name : {"id", "name", "city"}) c[i].AddColumn(name);
+      k.SetUp(c[i]);
+      if (i == 1) c[i].OnDataChanged = [](TObject*) {};
+      c[i].SetDataSource(&p[i].src);
+      p[i].ds.First();
+      TcxDataControllerTestAccess::ResetRoads(c[i]);
+    }
+    // Record 2 lies in Rome, which the filter hides.
+    for (int recNo : {8, 2, 5, 6}) {
+      SCOPED_TRACE("RecNo " + std::to_string(recNo));
+      for (int i = 0; i < 2; ++i) {
+        c[i].Log.clear();
+        c[i].FocusMoves.clear();
+        p[i].ds.SetRecNo(recNo);
+      }
+      EXPECT_TRUE(c[0].Log.empty());
+      EXPECT_EQ(c[1].Log, std::vector<String>{"Data(" + std::to_string(int(dckAll)) + ")"});
+      EXPECT_FALSE(c[0].FocusMoves.empty());
+      EXPECT_EQ(c[0].FocusMoves, c[1].FocusMoves);
+      EXPECT_EQ(c[0].FocusedRowIndex(), c[1].FocusedRowIndex());
+      EXPECT_EQ(c[0].FocusedRecordIndex(), c[1].FocusedRecordIndex());
+    }
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c[0], drDataSetMoveFocused), 4u);
+    EXPECT_EQ(TcxDataControllerTestAccess::Road(c[1], drDataSetMoveFocused), 0u);
+    for (int i = 0; i < 2; ++i) {
+      c[i].Log.clear();
+      c[i].FocusMoves.clear();
+      p[i].ds.Delete();
+    }
+    EXPECT_EQ(c[0].Log, c[1].Log);
+    EXPECT_EQ(c[0].FocusMoves, c[1].FocusMoves);
+    EXPECT_EQ(c[0].Column(0), c[1].Column(0));
+    EXPECT_EQ(c[0].FocusedRecordIndex(), c[1].FocusedRecordIndex());
   }
 }
 

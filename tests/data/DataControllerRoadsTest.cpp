@@ -28,7 +28,7 @@ const char* const kRoadNames[] = {
     "groups key moved", "groups kept", "groups record removed", "groups built",
     "group summaries of chain", "group summaries calculated", "footer calculated",
     "footer from kept", "group summaries from kept", "chain item replaced", "group records read again",
-    "data set change in place", "data set fields bound", "data set move untold", "run without records",
+    "data set change in place", "data set fields bound", "data set move untold", "data set move focused", "run without records",
 };
 static_assert(std::size(kRoadNames) == drRoadCount);
 

@@ -363,6 +363,61 @@ TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
   for (const auto& [scrolledTo, firstRow] : scrolls) EXPECT_EQ(firstRow, scrolledTo) << "the rows of the top before the scroll";
 }
 
+// The focus moved to a record just below the rows shown (a scroll by a few rows shifts the layout
+// it reads), its scroll waiting (inside an update of the
+// grid, or in a click handler, the bound data set's cursor moved), a handler of the focus change
+// reading the focused record, and then a record deleted: the scroll runs once the layout of the
+// records left is made, and a handler of it reads the rows it scrolled to (it read the rows of the
+// deleted records' layout, freed by then).
+TEST_F(DeferredLayoutTest, AScrollAskedForBeforeADeletionReadsTheLayoutOfTheRecordsLeft) {
+  const struct {
+    const char* name;
+    bool bound;
+  } cases[] = {{"the grid's update, the focus and the deletion through the data controller", false},
+               {"a click handler, the data set's cursor moved and the record deleted", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TShownGrid g(k.bound);
+    TcxGridTableView* v = g.view;
+    TcxCustomDataController* dc = v->DataController();
+    g.Show();
+    Pump();
+    auto* controller = static_cast<TcxGridTableController*>(v->Controller());
+    std::vector<std::pair<Integer, Integer>> scrolls;
+    v->OnTopRecordIndexChanged = [&](TObject*) {
+      TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
+      scrolls.emplace_back(controller->TopRecordIndex(), rows->Count() > 0 ? rows->Items(0)->GridRecord()->Index() : -1);
+    };
+    Integer told = -1;
+    v->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord* focused, bool) {
+      told = focused ? focused->RecordIndex() : -1;
+    };
+    if (k.bound) {
+      g.Click([&] {
+        g.ds.SetRecNo(13);
+        g.ds.Delete();
+      });
+    } else {
+      g.grid->BeginUpdate();
+      dc->SetFocusedRowIndex(12);
+      dc->DeleteRecord(dc->RowInfoAt(0).RecordIndex);
+      g.grid->EndUpdate();
+    }
+    Pump();
+    EXPECT_EQ(told, dc->FocusedRecordIndex());
+    ExpectRowsOfTheRecords(v);
+    TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
+    const Integer focused = dc->FocusedRowIndex(), top = controller->TopRecordIndex();
+    EXPECT_GT(top, 0);
+    EXPECT_GE(focused, top);
+    EXPECT_LT(focused, top + rows->Count());
+    ASSERT_FALSE(scrolls.empty());
+    for (const auto& [scrolledTo, firstRow] : scrolls) EXPECT_EQ(firstRow, scrolledTo) << "the rows of the top before the scroll";
+    v->OnTopRecordIndexChanged = nullptr;
+    v->OnFocusedRecordChanged = nullptr;
+  }
+}
+
 // A receiver of the grid's notifications hears of the focus moves of a view without a focus
 // handler: each deletion through the bound data set (`First(); Delete();`) of a grouped view moves
 // the focus, in a click handler (the layout waiting) and outside one.
