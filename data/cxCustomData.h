@@ -1059,10 +1059,19 @@ class TcxCustomDataControllerInfo : public TObject {
   void ExpectPositions(int count);
 
   // Focus.
-  void ChangeFocusedRow(int row, bool force);
+  // `rowLevel` (>= 0, with force alone) is the level of the row as FocusedRecordRowIndex found it
+  // for the focused record: the row is not read again.
+  void ChangeFocusedRow(int row, bool force, int rowLevel = -1);
   void FocusRow(int row);
   void ResetAndFocusRow(int row);
-  int FocusedRecordRowIndex(bool afterCollapse);
+  // Where FocusedRecordRowIndex found the focused record: its place in the record list and the
+  // level of its row (-1: none found).
+  struct TFocusedRowFound {
+    int Pos = -1;
+    int Level = -1;
+  };
+  // `found`, when given, takes where the row was found (before a collapse).
+  int FocusedRecordRowIndex(bool afterCollapse, TFocusedRowFound* found = nullptr);
   void FocusAfterCollapse();
 
   // Expansion.
@@ -1185,7 +1194,7 @@ class TcxCustomDataControllerInfo : public TObject {
   // last, -1 when none is left.
   int GroupNameRecord(int first, int last) const;
   void SyncGroupingOrders();
-  int GroupRowAtLevel(int group, int level);
+  int GroupRowAtLevel(int group, int level, int* rowLevel = nullptr);
   int DataRowOfRecordPos(int group, int pos, bool expand);
   void RebuildPositions();
   bool BuildFastKeys();

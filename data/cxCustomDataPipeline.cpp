@@ -1933,13 +1933,17 @@ int TcxCustomDataControllerInfo::NearestRowIndex(int row) const {
 int TcxCustomDataControllerInfo::FocusedRecordIndex() const {
   int row = focusingInfo_.RowIndex;
   if (row < 0 || row >= RowCount()) return -1;
-  return RowInfo(row).RecordIndex;
+  return IsGrouped() ? RowInfo(row).RecordIndex : RecordAt(row);
 }
 
 // =============================================================================================
 // Focus
 
-void TcxCustomDataControllerInfo::ChangeFocusedRow(int row, bool force) {
+void TcxCustomDataControllerInfo::ChangeFocusedRow(int row, bool force, int rowLevel) {
+  // The row the caller found for the focused record shows it at that level: nothing between here
+  // and the end below changes the rows when the focus is forced.
+  const int knownRow = force && rowLevel >= 0 ? row : -1;
+  const int knownRecord = focusingInfo_.RecordIndex;
   row = std::clamp(row, -1, RowCount() - 1);
   if (row == focusingInfo_.RowIndex) return;
   focusing_ = true;
@@ -1952,7 +1956,13 @@ void TcxCustomDataControllerInfo::ChangeFocusedRow(int row, bool force) {
     if (allowed || prevFocusingInfo_.RowIndex != -1) {
       int r = focusingInfo_.RowIndex;
       if (r >= 0) {
-        TcxRowInfo ri = RowInfo(r);
+        TcxRowInfo ri;
+        if (r == knownRow) {
+          ri.Level = rowLevel;
+          ri.RecordIndex = knownRecord;
+        } else {
+          ri = RowInfo(r);
+        }
         focusingInfo_.Level = ri.Level;
         focusingInfo_.RecordIndex = controller_->GetSyncFocusedRecordIndex();
         focusingInfo_.PrevRecordIndex = focusingInfo_.RecordIndex;
@@ -2011,7 +2021,7 @@ void TcxCustomDataControllerInfo::ResetAndFocusRow(int row) {
   ChangeFocusedRow(row, false);
 }
 
-int TcxCustomDataControllerInfo::GroupRowAtLevel(int group, int level) {
+int TcxCustomDataControllerInfo::GroupRowAtLevel(int group, int level, int* rowLevel) {
   // Read through the const groups: a read hands out no group to write its summary values.
   const TcxDataGroups& groups = groups_;
   int g = group;
@@ -2021,15 +2031,22 @@ int TcxCustomDataControllerInfo::GroupRowAtLevel(int group, int level) {
     g = parent;
   }
   if (groups_.ExpandParents(g, false)) ExpandingChanged();
+  // Its parents open, the group shows in its own row.
+  if (rowLevel) *rowLevel = groups.Items(g).Level;
   return groups_.RowOf(g);
 }
 
-int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
+int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse, TFocusedRowFound* found) {
   int record = focusingInfo_.RecordIndex;
   if (record < 0) return -1;
   int p = RecordListIndexOf(record);
   if (p == -1) return -1;
-  if (!IsGrouped()) return p;
+  int* rowLevel = found ? &found->Level : nullptr;
+  if (found) found->Pos = p;
+  if (!IsGrouped()) {
+    if (rowLevel) *rowLevel = 0;
+    return p;
+  }
   int g = groups_.LastLevelGroupOfRecordPos(p);
   if (g == -1) return -1;
   int L = focusingInfo_.Level;
@@ -2038,8 +2055,9 @@ int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
     // A record that starts its innermost group keeps a group row of its level focused (or the
     // group reached through first children); any other record opens its group and focuses its
     // data row, also when a filter, a sort or a deletion put another record first in its group.
-    if (L >= 0 && L < levels && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, L);
-    if (L == -1 && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, -2);
+    if (L >= 0 && L < levels && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, L, rowLevel);
+    if (L == -1 && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, -2, rowLevel);
+    if (rowLevel) *rowLevel = levels;
     return DataRowOfRecordPos(g, p, true);
   }
   int v = groups_.ShownGroupOfRow(g);
@@ -2078,11 +2096,19 @@ void TcxCustomDataControllerInfo::RestoreViewState() {
 }
 
 void TcxCustomDataControllerInfo::RestoreFocus() {
-  int r = FocusedRecordRowIndex(false);
+  TFocusedRowFound found;
+  int r = FocusedRecordRowIndex(false, &found);
   int cur = focusingInfo_.RowIndex;
   if (r != cur) {
-    bool stale = cur < 0 || cur >= RowCount() || RowInfo(cur).RecordIndex != focusingInfo_.RecordIndex;
-    if (stale) ChangeFocusedRow(r, true);
+    // Whether the focused row still shows the focused record. With the record's place in the list
+    // known, the row's place says it: a plain list's row is its place (r, not cur); in groups a
+    // row names a place (a group's row its first record's).
+    bool stale = cur < 0 || cur >= RowCount();
+    if (!stale && found.Pos >= 0)
+      stale = !IsGrouped() || groups_.RowInfo(cur).RecordIndex != found.Pos;
+    else if (!stale)
+      stale = RowInfo(cur).RecordIndex != focusingInfo_.RecordIndex;
+    if (stale) ChangeFocusedRow(r, true, r >= 0 ? found.Level : -1);
   }
   if ((changes_ & dcicFocus) && prevFocusingInfo_.RowIndex > RowCount() - 1) prevFocusingInfo_.RowIndex = -1;
   TcxCustomDataController* c = controller_;

@@ -872,8 +872,8 @@ void TcxDBDataController::ApplyDataSetChange(int deleted, int focused) {
     // group keeps the group's row focused, its expansion as it was, instead of the row the
     // deleted one's shift gives; and where the last record went (the cursor on the new last one,
     // not on the record after the deleted one), whose focus the shift leaves nowhere.
-    p->refocusInPlace_ = FocusedRecordIndex() < 0 || Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering() ||
-                         cursor != deleted;
+    p->refocusInPlace_ = Groups()->GroupingLevelCount() != 0 || Filter()->IsFiltering() || cursor != deleted ||
+                         FocusedRecordIndex() < 0;
     Finally refocused{[p] { p->refocusInPlace_ = false; }};
     DeleteRecord(deleted);
     if (IsFreed()) return;
