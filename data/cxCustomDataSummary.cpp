@@ -1901,10 +1901,10 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
     // (side by side: each held it alone, so each is its parent's only child).
     // Made in the room of the groups it leaves (Touched): no allocation per deletion.
     std::vector<int>& chain = k->Touched;
-    for (int h = g; h != -1; h = groups.Items(h).Parent) chain.push_back(h);
+    for (int h = g; h != -1; h = groups.ParentOf(h)) chain.push_back(h);
     std::size_t emptied = 0;
-    while (emptied < chain.size() && groups.Items(chain[emptied]).FirstPos == pos &&
-           groups.Items(chain[emptied]).LastPos == pos)
+    while (emptied < chain.size() && groups.FirstRecordPos(chain[emptied]) == pos &&
+           groups.LastRecordPos(chain[emptied]) == pos)
       ++emptied;
     const bool nullIgnore = options_.Contains(soNullIgnore);
     for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
@@ -2521,7 +2521,7 @@ String TcxDataSummary::GroupSummaryText(int rowIndex) const {
   TcxRowInfo ri = info->RowInfo(rowIndex);
   if (ri.Level >= info->DataGroups().LevelCount()) return String();
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(ri.Level);
-  const TcxGroupSummaryValues& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
+  const TcxGroupSummaryValues& v = info->DataGroups().SummaryValuesOf(ri.GroupIndex);
   if (items == nullptr || items->Count() == 0 || v.empty()) return String();
   return items->GetGroupSummaryText(VarArrayOf(v.ToVector()));
 }
@@ -2531,7 +2531,7 @@ Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemInd
   if (!info->IsGrouped()) return Null();
   int g = info->DataGroups().GroupIndexOfRowAtLevel(rowIndex, level);
   if (g == -1) return Null();
-  const TcxGroupSummaryValues& v = info->DataGroups().Items(g).SummaryValues;
+  const TcxGroupSummaryValues& v = info->DataGroups().SummaryValuesOf(g);
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count() || std::size_t(itemIndex) >= v.size()) return Null();
   return v[std::size_t(itemIndex)];
