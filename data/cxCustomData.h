@@ -745,6 +745,7 @@ class TcxDataGroups {
     hidesExpanded_ = -1;
   }
   int Count() const { return int(items_.size()); }
+  bool IsExpanded(int groupIndex) const { return items_.at(std::size_t(groupIndex)).Expanded; }
   // A group with its positions as they are (the shifts a deletion left pending applied first).
   TcxDataGroupInfo& Items(int i) {
     valuesNone_ = false;  // the caller may write the group's summary values
@@ -755,12 +756,17 @@ class TcxDataGroups {
     SettleShifts();
     return items_.at(std::size_t(i));
   }
-  // The summary values of a group, read without settling the positions.
+  // The summary values of a group, read or written without settling the positions.
   const TcxGroupSummaryValues& SummaryValuesOf(int i) const { return items_.at(std::size_t(i)).SummaryValues; }
+  TcxGroupSummaryValues& SummaryValuesOf(int i) {
+    valuesNone_ = false;
+    return items_.at(std::size_t(i)).SummaryValues;
+  }
   // Every group's summary values gone; nothing to do while none was handed out since the last.
   void ClearSummaryValues();
   int LevelCount() const { return int(fields_.size()); }
   TcxCustomDataField* FieldAt(int level) const { return fields_.at(std::size_t(level)); }
+  const std::vector<TcxCustomDataField*>& Fields() const { return fields_; }
 
   int RowCount() const;
   // The row showing the group: its own while it is shown, else that of the collapsed group
@@ -884,6 +890,11 @@ struct TcxDataExpandingInfo {
 class TcxDataExpandingInfos {
  public:
   void AddField(TcxCustomDataField* field);
+  // The fields of groups already built (each once), with no state saved yet.
+  void SetFields(const std::vector<TcxCustomDataField*>& fields) {
+    fields_ = fields;
+    items_.clear();
+  }
   void AddInfo(int level, int recordIndex, int groupIndex, Byte state, const Variant* value = nullptr);
   int IndexOfField(const TcxCustomDataField* field) const;
   void Clear() {

@@ -1972,11 +1972,11 @@ TcxRowInfo TcxCustomDataControllerInfo::RowInfo(int row) const {
 
 int TcxCustomDataControllerInfo::DataRowOfRecordPos(int group, int pos, bool expand) {
   if (!expand) {
-    if (!groups_.IsShownInOwnRow(group) || !groups_.Items(group).Expanded) return -1;
+    if (!groups_.IsShownInOwnRow(group) || !groups_.IsExpanded(group)) return -1;
   } else if (groups_.ExpandParents(group, true)) {
     ExpandingChanged();
   }
-  return groups_.RowOf(group) + pos - groups_.Items(group).BeginIndex + 1;
+  return groups_.RowOf(group) + pos - groups_.FirstRecordPos(group) + 1;
 }
 
 int TcxCustomDataControllerInfo::RowIndexByRecordIndex(int record, bool expand) {
@@ -2083,12 +2083,11 @@ void TcxCustomDataControllerInfo::ResetAndFocusRow(int row) {
 }
 
 int TcxCustomDataControllerInfo::GroupRowAtLevel(int group, int level) {
-  // Read through the const groups: a read hands out no group to write its summary values.
-  const TcxDataGroups& groups = groups_;
+  // Read group by group, with the positions' shifts pending.
   int g = group;
-  while (groups.Items(g).Level != level) {
-    int parent = groups.Items(g).Parent;
-    if (parent == -1 || groups.Items(parent).FirstPos != groups.Items(g).FirstPos) break;
+  while (groups_.LevelOf(g) != level) {
+    int parent = groups_.ParentOf(g);
+    if (parent == -1 || groups_.FirstRecordPos(parent) != groups_.FirstRecordPos(g)) break;
     g = parent;
   }
   if (groups_.ExpandParents(g, false)) ExpandingChanged();
@@ -2109,18 +2108,18 @@ int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse) {
     // A record that starts its innermost group keeps a group row of its level focused (or the
     // group reached through first children); any other record opens its group and focuses its
     // data row, also when a filter, a sort or a deletion put another record first in its group.
-    if (L >= 0 && L < levels && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, L);
-    if (L == -1 && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, -2);
+    if (L >= 0 && L < levels && p == groups_.FirstRecordPos(g)) return GroupRowAtLevel(g, L);
+    if (L == -1 && p == groups_.FirstRecordPos(g)) return GroupRowAtLevel(g, -2);
     return DataRowOfRecordPos(g, p, true);
   }
   int v = groups_.ShownGroupOfRow(g);
   if (L == levels) {
-    if (g == v && std::as_const(groups_).Items(g).Expanded) return DataRowOfRecordPos(g, p, false);
+    if (g == v && groups_.IsExpanded(g)) return DataRowOfRecordPos(g, p, false);
     L = L - 1;
   }
   if (L < 0 && g == v) return groups_.RowOf(g);
   int a = g;
-  while (a != -1 && std::as_const(groups_).Items(a).Level != L) a = std::as_const(groups_).Items(a).Parent;
+  while (a != -1 && groups_.LevelOf(a) != L) a = groups_.ParentOf(a);
   if (a == -1) return -1;
   return groups_.RowOf(a);
 }
@@ -2836,9 +2835,13 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   expandingInfos_.Clear();
   expandingInfos_.SetSaveStates(states);
   expandingInfos_.SetGroupsToken(groupsToken_);
-  for (int i = 0; i < groups_.LevelCount(); ++i) expandingInfos_.AddField(groups_.FieldAt(i));
   // Groups that keep their expansion (an in-place deletion) have nothing to find again.
-  if (!IsGrouped() || keepExpansion_) return;
+  if (keepExpansion_) {
+    expandingInfos_.SetFields(groups_.Fields());
+    return;
+  }
+  for (int i = 0; i < groups_.LevelCount(); ++i) expandingInfos_.AddField(groups_.FieldAt(i));
+  if (!IsGrouped()) return;
   bool saveSelected = (states & esSelected) != 0;
   bool always = GroupsAlwaysExpanded();
   // The selected groups, read from the selection once (a selection of every row holds every

@@ -1787,9 +1787,10 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
   std::vector<int> records;
   for (const auto& [ti, g] : k->Again) {
     TTypedSummary& t = k->Typed[std::size_t(ti)];
-    const TcxDataGroupInfo& gi = groups.Items(g);
+    // An innermost group's records: its positions (read with the groups' shifts pending).
+    const int begin = groups.FirstRecordPos(g), end = groups.LastRecordPos(g);
     t.Values[std::size_t(g)] = TRunValue();
-    if (gi.Level == last) {
+    if (groups.LevelOf(g) == last) {
       controller_->CountRoad(drGroupRecordsReadAgain);
       const int counted = t.Counts[std::size_t(g)];
       t.Counts[std::size_t(g)] = 0;
@@ -1800,7 +1801,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
                            ? &k->Extremes[std::size_t(ti)]
                            : nullptr;
         if (x != nullptr) x->Sizes[std::size_t(g)] = 0;
-        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+        for (int p = begin; p <= end; ++p) {
           const TRunValue v = ReadRunOf(t, storage->BufferOf(info->RecordAt(p)));
           TakeRun(t, std::size_t(g), v, nullIgnore);
           if (x != nullptr && v.Tag != TRunTag::Empty) x->Offer(std::size_t(g), Int64(v.I));
@@ -1808,7 +1809,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
       } else {
         // Its records in the storage's order, as the whole calculation reads them.
         records.clear();
-        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
+        for (int p = begin; p <= end; ++p) records.push_back(info->RecordAt(p));
         std::sort(records.begin(), records.end());
         for (int r : records) TakeRun(t, std::size_t(g), ReadRunOf(t, storage->BufferOf(r)), nullIgnore);
       }
@@ -1833,7 +1834,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
     const std::size_t g = touchedOnly ? std::size_t(k->Touched[at]) : at;
     // Each item's value written where the group holds it (a group whose values went takes room
     // for them first).
-    TcxGroupSummaryValues& held = groups.Items(int(g)).SummaryValues;
+    TcxGroupSummaryValues& held = groups.SummaryValuesOf(int(g));
     // The values kept: an item whose value stayed is not written again.
     const bool kept = touchedOnly && held.size() == std::size_t(n) && at < 64;
     if (held.size() != std::size_t(n)) held = std::vector<Variant>(std::size_t(n));
