@@ -719,6 +719,8 @@ class TcxDataGroups {
     rowCount_ = 0;
     hidesExpanded_ = -1;
     valuesNone_ = true;
+    shiftTree_.clear();
+    shifted_ = false;
   }
   void AddField(TcxCustomDataField* field);
   // Called once the groups are built: indexes the top-level and last-level groups.
@@ -743,15 +745,28 @@ class TcxDataGroups {
     hidesExpanded_ = -1;
   }
   int Count() const { return int(items_.size()); }
+  bool IsExpanded(int groupIndex) const { return items_.at(std::size_t(groupIndex)).Expanded; }
+  // A group with its positions as they are (the shifts a deletion left pending applied first).
   TcxDataGroupInfo& Items(int i) {
     valuesNone_ = false;  // the caller may write the group's summary values
+    SettleShifts();
     return items_.at(std::size_t(i));
   }
-  const TcxDataGroupInfo& Items(int i) const { return items_.at(std::size_t(i)); }
+  const TcxDataGroupInfo& Items(int i) const {
+    SettleShifts();
+    return items_.at(std::size_t(i));
+  }
+  // The summary values of a group, read or written without settling the positions.
+  const TcxGroupSummaryValues& SummaryValuesOf(int i) const { return items_.at(std::size_t(i)).SummaryValues; }
+  TcxGroupSummaryValues& SummaryValuesOf(int i) {
+    valuesNone_ = false;
+    return items_.at(std::size_t(i)).SummaryValues;
+  }
   // Every group's summary values gone; nothing to do while none was handed out since the last.
   void ClearSummaryValues();
   int LevelCount() const { return int(fields_.size()); }
   TcxCustomDataField* FieldAt(int level) const { return fields_.at(std::size_t(level)); }
+  const std::vector<TcxCustomDataField*>& Fields() const { return fields_; }
 
   int RowCount() const;
   // The row showing the group: its own while it is shown, else that of the collapsed group
@@ -763,7 +778,9 @@ class TcxDataGroups {
   int ShownGroupOfRow(int groupIndex) const;
   bool IsShownInOwnRow(int groupIndex) const { return ShownGroupOfRow(groupIndex) == groupIndex; }
   TcxRowInfo RowInfo(int row) const;  // record field holds the record position
+  // The first and last positions in the record list the group covers.
   int FirstRecordPos(int groupIndex) const;
+  int LastRecordPos(int groupIndex) const;
   int GroupOfRecordPos(int recordPos, int level) const;
   int LastLevelGroupOfRecordPos(int recordPos) const;
   int GroupIndexOfRow(int row) const { return GroupIndexOfRowAtLevel(row, -1); }
@@ -805,6 +822,13 @@ class TcxDataGroups {
   // Whether an expanded group sits in a collapsed one (a deletion's regrouping collapses it); kept
   // until a group's expansion or the groups change.
   bool HidesExpandedGroup() const;
+  // What the positions of the group (and an innermost group's BeginIndex and EndIndex) lag behind
+  // by: the deletions before it not yet written into it.
+  int ShiftOf(int groupIndex) const;
+  // The positions of every group after this one one lower, written into them later.
+  void ShiftAfter(int groupIndex);
+  // Writes the pending shifts into the groups.
+  void SettleShifts() const;
   // Adds to the rows of one group (the sums of the row tree with it).
   void AddRows(int groupIndex, int rows);
   // The rows of the groups before this one.
@@ -814,7 +838,15 @@ class TcxDataGroups {
   bool RowStartsReady() const;
 
   std::vector<TcxCustomDataField*> fields_;
-  std::vector<TcxDataGroupInfo, TcxLargeAllocator<TcxDataGroupInfo>> items_;
+  // Mutable: a read through Items writes the pending shifts in first (the values read stay those
+  // the groups have).
+  mutable std::vector<TcxDataGroupInfo, TcxLargeAllocator<TcxDataGroupInfo>> items_;
+  // The shifts of the positions deletions left pending, a Fenwick tree over the groups of the
+  // differences between each group's shift and the one before: a deletion lowers every group after
+  // its holder in log time instead of stepping through them, and a group's shift is a prefix sum.
+  // Empty, or one a group, while shifted_.
+  mutable std::vector<int> shiftTree_;
+  mutable bool shifted_ = false;
   std::vector<int> lastLevel_;
   // The first position (BeginIndex) of each last-level group, made after many searches.
   mutable std::vector<int> lastLevelBegin_;
@@ -858,6 +890,11 @@ struct TcxDataExpandingInfo {
 class TcxDataExpandingInfos {
  public:
   void AddField(TcxCustomDataField* field);
+  // The fields of groups already built (each once), with no state saved yet.
+  void SetFields(const std::vector<TcxCustomDataField*>& fields) {
+    fields_ = fields;
+    items_.clear();
+  }
   void AddInfo(int level, int recordIndex, int groupIndex, Byte state, const Variant* value = nullptr);
   int IndexOfField(const TcxCustomDataField* field) const;
   void Clear() {

@@ -497,6 +497,7 @@ void TcxDataGroups::AddField(TcxCustomDataField* field) { fields_.push_back(fiel
 void TcxDataGroups::Reserve(std::size_t groups) { items_.reserve(groups); }
 
 TcxDataGroupInfo& TcxDataGroups::AddGroup() {
+  SettleShifts();
   hidesExpanded_ = -1;
   valuesNone_ = false;
   items_.emplace_back();
@@ -504,6 +505,7 @@ TcxDataGroupInfo& TcxDataGroups::AddGroup() {
 }
 
 void TcxDataGroups::FinishBuild() {
+  SettleShifts();
   lastLevel_.clear();
   lastLevelBegin_.clear();
   lastLevelSearches_ = 0;
@@ -587,24 +589,92 @@ TcxRowInfo TcxDataGroups::RowInfo(int row) const {
     const auto& gi = items_[std::size_t(g)];
     info.Level = gi.Level;
     info.Expanded = gi.Expanded;
-    info.RecordIndex = gi.FirstPos;
+    info.RecordIndex = gi.FirstPos + ShiftOf(g);
     info.GroupIndex = g;
   } else {
     const auto& gi = items_[std::size_t(nearest)];
     info.Level = LevelCount();
-    info.RecordIndex = row + gi.BeginIndex - RowsBefore(nearest) - 1;
+    info.RecordIndex = row + gi.BeginIndex + ShiftOf(nearest) - RowsBefore(nearest) - 1;
     info.GroupIndex = nearest;
   }
   return info;
 }
 
-int TcxDataGroups::FirstRecordPos(int groupIndex) const { return items_[std::size_t(groupIndex)].FirstPos; }
+int TcxDataGroups::FirstRecordPos(int groupIndex) const {
+  return items_[std::size_t(groupIndex)].FirstPos + ShiftOf(groupIndex);
+}
+
+int TcxDataGroups::LastRecordPos(int groupIndex) const {
+  return items_[std::size_t(groupIndex)].LastPos + ShiftOf(groupIndex);
+}
+
+int TcxDataGroups::ShiftOf(int groupIndex) const {
+  if (!shifted_) return 0;
+  int sum = 0;
+  for (std::size_t i = std::size_t(groupIndex) + 1; i > 0; i &= i - 1) sum += shiftTree_[i - 1];
+  return sum;
+}
+
+void TcxDataGroups::ShiftAfter(int groupIndex) {
+  const std::size_t n = items_.size();
+  if (shiftTree_.size() != n) {
+    SettleShifts();
+    shiftTree_.assign(n, 0);
+  }
+  // The difference at the next group: every group from it on one lower.
+  for (std::size_t i = std::size_t(groupIndex) + 2; i <= n; i += i & (~i + 1)) --shiftTree_[i - 1];
+  shifted_ = true;
+}
+
+void TcxDataGroups::SettleShifts() const {
+  if (!shifted_) return;
+  shifted_ = false;
+  const std::size_t n = items_.size();
+  const int last = LevelCount() - 1;
+  // The tree back to the differences (each node less the nodes summed into it, from the top),
+  // then their running sum written into each group.
+  for (std::size_t i = n; i > 0; --i) {
+    const std::size_t up = i + (i & (~i + 1));
+    if (up <= n) shiftTree_[up - 1] -= shiftTree_[i - 1];
+  }
+  int shift = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    shift += shiftTree_[i];
+    shiftTree_[i] = 0;
+    TcxDataGroupInfo& g = items_[i];
+    const int inner = g.Level == last ? shift : 0;
+    g.FirstPos += shift;
+    g.LastPos += shift;
+    g.BeginIndex += inner;
+    g.EndIndex += inner;
+  }
+}
 
 int TcxDataGroups::LastLevelGroupOfRecordPos(int recordPos) const {
   // Searched through each group's first position; after many searches among those positions
   // side by side, made once (4 bytes a group).
   int g;
+  if (shifted_) {
+    // With shifts pending: the last group whose first position is at most `recordPos` (the first
+    // positions rise in group order, a parent's equal to its first child's), found by halving
+    // steps through the shift tree, which adds up each candidate's shift on the way.
+    const std::size_t n = items_.size();
+    std::size_t at = 0;
+    int shift = 0;
+    for (std::size_t step = std::bit_floor(n); step > 0; step >>= 1) {
+      if (at + step > n) continue;
+      const int s = shift + shiftTree_[at + step - 1];
+      if (items_[at + step - 1].FirstPos + s <= recordPos) {
+        at += step;
+        shift = s;
+      }
+    }
+    if (at == 0) return -1;
+    g = int(at - 1);
+    if (items_[std::size_t(g)].Level == LevelCount() - 1) return recordPos <= items_[std::size_t(g)].EndIndex + shift ? g : -1;
+  }
   if (lastLevelBegin_.size() != lastLevel_.size() && ++lastLevelSearches_ > 64) {
+    SettleShifts();
     lastLevelBegin_.resize(lastLevel_.size());
     for (std::size_t i = 0; i < lastLevel_.size(); ++i) lastLevelBegin_[i] = items_[std::size_t(lastLevel_[i])].BeginIndex;
   }
@@ -613,12 +683,13 @@ int TcxDataGroups::LastLevelGroupOfRecordPos(int recordPos) const {
     if (it == lastLevelBegin_.begin()) return -1;
     g = lastLevel_[std::size_t(it - lastLevelBegin_.begin() - 1)];
   } else {
-    auto it = std::upper_bound(lastLevel_.begin(), lastLevel_.end(), recordPos,
-                               [this](int p, int group) { return p < items_[std::size_t(group)].BeginIndex; });
+    auto it = std::upper_bound(lastLevel_.begin(), lastLevel_.end(), recordPos, [this](int p, int group) {
+      return p < items_[std::size_t(group)].BeginIndex + ShiftOf(group);
+    });
     if (it == lastLevel_.begin()) return -1;
     g = *(it - 1);
   }
-  return recordPos <= items_[std::size_t(g)].EndIndex ? g : -1;
+  return recordPos <= items_[std::size_t(g)].EndIndex + ShiftOf(g) ? g : -1;
 }
 
 int TcxDataGroups::GroupOfRecordPos(int recordPos, int level) const {
@@ -669,7 +740,7 @@ int TcxDataGroups::ChildRecordPos(int groupIndex, int n) const {
   if (groupIndex < 0 || groupIndex >= Count()) return -1;
   const auto& g = items_[std::size_t(groupIndex)];
   if (g.Level != LevelCount() - 1 || n < 0 || g.BeginIndex + n > g.EndIndex) return -1;
-  return g.BeginIndex + n;
+  return g.BeginIndex + ShiftOf(groupIndex) + n;
 }
 
 int TcxDataGroups::LevelOf(int groupIndex) const {
@@ -736,25 +807,22 @@ void TcxDataGroups::CollapseHiddenGroups() {
 }
 
 void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues, int holder) {
-  const int last = LevelCount() - 1;
   // The innermost group holding the position keeps other records and every group keeps its
   // expansion: every group stays at its index, and in group order (a parent before its children,
   // the groups side by side in their positions) only the holder, its ancestors (one record less)
-  // and the groups after the holder (one place earlier) change; no other group is read.
+  // and the groups after the holder (one place earlier, a shift written into them when they are
+  // read whole) change; no other group is read.
   const int held = pos >= 0 && keepExpanded && rows_.size() == items_.size() ? holder : -1;
   if (held >= 0 && items_[std::size_t(held)].FirstPos < items_[std::size_t(held)].LastPos && !HidesExpandedGroup()) {
     --items_[std::size_t(held)].EndIndex;
     for (int a = held; a != -1; a = items_[std::size_t(a)].Parent) --items_[std::size_t(a)].LastPos;
-    for (std::size_t i = std::size_t(held) + 1; i < items_.size(); ++i) {
-      TcxDataGroupInfo& g = items_[i];
-      // An outer group's range names child groups, which stay at their index (no branch).
-      const int inner = int(g.Level == last);
-      --g.FirstPos;
-      --g.LastPos;
-      g.BeginIndex -= inner;
-      g.EndIndex -= inner;
+    ShiftAfter(held);
+    // The positions searched side by side are made again, from the groups settled, if searched
+    // often before the next deletion.
+    if (!lastLevelBegin_.empty()) {
+      lastLevelBegin_.clear();
+      lastLevelSearches_ = 0;
     }
-    for (auto it = std::upper_bound(lastLevelBegin_.begin(), lastLevelBegin_.end(), pos); it != lastLevelBegin_.end(); ++it) --*it;
     if (!keepValues) ClearSummaryValues();
     // One row less while the holder's records are shown.
     if (rows_[std::size_t(held)] > 0 && items_[std::size_t(held)].Expanded) AddRows(held, -1);
@@ -768,6 +836,8 @@ void TcxDataGroups::RemoveRecordPos(int pos, bool keepExpanded, bool keepValues,
   }
   // Otherwise as a build would cut them: each position after it one lower, a group left empty
   // gone, the expansion as saved and found again.
+  SettleShifts();
+  const int last = LevelCount() - 1;
   std::size_t emptied = 0;
   if (pos >= 0) {
     for (TcxDataGroupInfo& g : items_) {
@@ -812,6 +882,7 @@ void TcxDataGroups::MoveRecordPos(int from, int group, int to, int leaving, bool
   // Out at `from` (as RemoveRecordPos), then in at `to`: the target group grows by one (or, one
   // level deep, opens at index `group` with the record alone), and the groups after it (whose
   // first position is at `to` or after) move up. The group the record left empty goes first.
+  SettleShifts();
   if (leaving >= 0) items_.erase(items_.begin() + leaving);
   for (auto& g : items_) {
     if (g.FirstPos > from) --g.FirstPos;
@@ -1901,11 +1972,11 @@ TcxRowInfo TcxCustomDataControllerInfo::RowInfo(int row) const {
 
 int TcxCustomDataControllerInfo::DataRowOfRecordPos(int group, int pos, bool expand) {
   if (!expand) {
-    if (!groups_.IsShownInOwnRow(group) || !groups_.Items(group).Expanded) return -1;
+    if (!groups_.IsShownInOwnRow(group) || !groups_.IsExpanded(group)) return -1;
   } else if (groups_.ExpandParents(group, true)) {
     ExpandingChanged();
   }
-  return groups_.RowOf(group) + pos - groups_.Items(group).BeginIndex + 1;
+  return groups_.RowOf(group) + pos - groups_.FirstRecordPos(group) + 1;
 }
 
 int TcxCustomDataControllerInfo::RowIndexByRecordIndex(int record, bool expand) {
@@ -2022,17 +2093,16 @@ void TcxCustomDataControllerInfo::ResetAndFocusRow(int row) {
 }
 
 int TcxCustomDataControllerInfo::GroupRowAtLevel(int group, int level, int* rowLevel) {
-  // Read through the const groups: a read hands out no group to write its summary values.
-  const TcxDataGroups& groups = groups_;
+  // Read group by group, with the positions' shifts pending.
   int g = group;
-  while (groups.Items(g).Level != level) {
-    int parent = groups.Items(g).Parent;
-    if (parent == -1 || groups.Items(parent).FirstPos != groups.Items(g).FirstPos) break;
+  while (groups_.LevelOf(g) != level) {
+    int parent = groups_.ParentOf(g);
+    if (parent == -1 || groups_.FirstRecordPos(parent) != groups_.FirstRecordPos(g)) break;
     g = parent;
   }
   if (groups_.ExpandParents(g, false)) ExpandingChanged();
   // Its parents open, the group shows in its own row.
-  if (rowLevel) *rowLevel = groups.Items(g).Level;
+  if (rowLevel) *rowLevel = groups_.LevelOf(g);
   return groups_.RowOf(g);
 }
 
@@ -2055,19 +2125,19 @@ int TcxCustomDataControllerInfo::FocusedRecordRowIndex(bool afterCollapse, TFocu
     // A record that starts its innermost group keeps a group row of its level focused (or the
     // group reached through first children); any other record opens its group and focuses its
     // data row, also when a filter, a sort or a deletion put another record first in its group.
-    if (L >= 0 && L < levels && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, L, rowLevel);
-    if (L == -1 && p == std::as_const(groups_).Items(g).FirstPos) return GroupRowAtLevel(g, -2, rowLevel);
+    if (L >= 0 && L < levels && p == groups_.FirstRecordPos(g)) return GroupRowAtLevel(g, L, rowLevel);
+    if (L == -1 && p == groups_.FirstRecordPos(g)) return GroupRowAtLevel(g, -2, rowLevel);
     if (rowLevel) *rowLevel = levels;
     return DataRowOfRecordPos(g, p, true);
   }
   int v = groups_.ShownGroupOfRow(g);
   if (L == levels) {
-    if (g == v && std::as_const(groups_).Items(g).Expanded) return DataRowOfRecordPos(g, p, false);
+    if (g == v && groups_.IsExpanded(g)) return DataRowOfRecordPos(g, p, false);
     L = L - 1;
   }
   if (L < 0 && g == v) return groups_.RowOf(g);
   int a = g;
-  while (a != -1 && std::as_const(groups_).Items(a).Level != L) a = std::as_const(groups_).Items(a).Parent;
+  while (a != -1 && groups_.LevelOf(a) != L) a = groups_.ParentOf(a);
   if (a == -1) return -1;
   return groups_.RowOf(a);
 }
@@ -2791,9 +2861,13 @@ void TcxCustomDataControllerInfo::SaveExpandingState(Byte states) {
   expandingInfos_.Clear();
   expandingInfos_.SetSaveStates(states);
   expandingInfos_.SetGroupsToken(groupsToken_);
-  for (int i = 0; i < groups_.LevelCount(); ++i) expandingInfos_.AddField(groups_.FieldAt(i));
   // Groups that keep their expansion (an in-place deletion) have nothing to find again.
-  if (!IsGrouped() || keepExpansion_) return;
+  if (keepExpansion_) {
+    expandingInfos_.SetFields(groups_.Fields());
+    return;
+  }
+  for (int i = 0; i < groups_.LevelCount(); ++i) expandingInfos_.AddField(groups_.FieldAt(i));
+  if (!IsGrouped()) return;
   bool saveSelected = (states & esSelected) != 0;
   bool always = GroupsAlwaysExpanded();
   // The selected groups, read from the selection once (a selection of every row holds every

@@ -1787,9 +1787,10 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
   std::vector<int> records;
   for (const auto& [ti, g] : k->Again) {
     TTypedSummary& t = k->Typed[std::size_t(ti)];
-    const TcxDataGroupInfo& gi = groups.Items(g);
+    // An innermost group's records: its positions (read with the groups' shifts pending).
+    const int begin = groups.FirstRecordPos(g), end = groups.LastRecordPos(g);
     t.Values[std::size_t(g)] = TRunValue();
-    if (gi.Level == last) {
+    if (groups.LevelOf(g) == last) {
       controller_->CountRoad(drGroupRecordsReadAgain);
       const int counted = t.Counts[std::size_t(g)];
       t.Counts[std::size_t(g)] = 0;
@@ -1800,7 +1801,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
                            ? &k->Extremes[std::size_t(ti)]
                            : nullptr;
         if (x != nullptr) x->Sizes[std::size_t(g)] = 0;
-        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) {
+        for (int p = begin; p <= end; ++p) {
           const TRunValue v = ReadRunOf(t, storage->BufferOf(info->RecordAt(p)));
           TakeRun(t, std::size_t(g), v, nullIgnore);
           if (x != nullptr && v.Tag != TRunTag::Empty) x->Offer(std::size_t(g), Int64(v.I));
@@ -1808,7 +1809,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
       } else {
         // Its records in the storage's order, as the whole calculation reads them.
         records.clear();
-        for (int p = gi.BeginIndex; p <= gi.EndIndex; ++p) records.push_back(info->RecordAt(p));
+        for (int p = begin; p <= end; ++p) records.push_back(info->RecordAt(p));
         std::sort(records.begin(), records.end());
         for (int r : records) TakeRun(t, std::size_t(g), ReadRunOf(t, storage->BufferOf(r)), nullIgnore);
       }
@@ -1833,7 +1834,7 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
     const std::size_t g = touchedOnly ? std::size_t(k->Touched[at]) : at;
     // Each item's value written where the group holds it (a group whose values went takes room
     // for them first).
-    TcxGroupSummaryValues& held = groups.Items(int(g)).SummaryValues;
+    TcxGroupSummaryValues& held = groups.SummaryValuesOf(int(g));
     // The values kept: an item whose value stayed is not written again.
     const bool kept = touchedOnly && held.size() == std::size_t(n) && at < 64;
     if (held.size() != std::size_t(n)) held = std::vector<Variant>(std::size_t(n));
@@ -1901,10 +1902,10 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
     // (side by side: each held it alone, so each is its parent's only child).
     // Made in the room of the groups it leaves (Touched): no allocation per deletion.
     std::vector<int>& chain = k->Touched;
-    for (int h = g; h != -1; h = groups.Items(h).Parent) chain.push_back(h);
+    for (int h = g; h != -1; h = groups.ParentOf(h)) chain.push_back(h);
     std::size_t emptied = 0;
-    while (emptied < chain.size() && groups.Items(chain[emptied]).FirstPos == pos &&
-           groups.Items(chain[emptied]).LastPos == pos)
+    while (emptied < chain.size() && groups.FirstRecordPos(chain[emptied]) == pos &&
+           groups.LastRecordPos(chain[emptied]) == pos)
       ++emptied;
     const bool nullIgnore = options_.Contains(soNullIgnore);
     for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
@@ -2521,7 +2522,7 @@ String TcxDataSummary::GroupSummaryText(int rowIndex) const {
   TcxRowInfo ri = info->RowInfo(rowIndex);
   if (ri.Level >= info->DataGroups().LevelCount()) return String();
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(ri.Level);
-  const TcxGroupSummaryValues& v = info->DataGroups().Items(ri.GroupIndex).SummaryValues;
+  const TcxGroupSummaryValues& v = info->DataGroups().SummaryValuesOf(ri.GroupIndex);
   if (items == nullptr || items->Count() == 0 || v.empty()) return String();
   return items->GetGroupSummaryText(VarArrayOf(v.ToVector()));
 }
@@ -2531,7 +2532,7 @@ Variant TcxDataSummary::GroupSummaryValueAt(int rowIndex, int level, int itemInd
   if (!info->IsGrouped()) return Null();
   int g = info->DataGroups().GroupIndexOfRowAtLevel(rowIndex, level);
   if (g == -1) return Null();
-  const TcxGroupSummaryValues& v = info->DataGroups().Items(g).SummaryValues;
+  const TcxGroupSummaryValues& v = info->DataGroups().SummaryValuesOf(g);
   TcxDataSummaryItems* items = GroupSummaryItemsOfLevel(level);
   if (items == nullptr || itemIndex < 0 || itemIndex >= items->Count() || std::size_t(itemIndex) >= v.size()) return Null();
   return v[std::size_t(itemIndex)];

@@ -1422,6 +1422,15 @@ class TSequence {
     std::vector<int> got;
     for (int p = 0; p < c_.FilteredRecordCount(); ++p) got.push_back(c_.FilteredRecordIndex(p));
     if (got != ref_.List) differ("records shown", list(got), list(ref_.List));
+    // The rows, read first: a deletion's shifts of the groups' positions are still pending then
+    // (a read of a whole group writes them in).
+    std::string gotRows, expectedRows;
+    for (int r = 0; r < c_.RowCount(); ++r) {
+      TcxRowInfo ri = c_.RowInfoAt(r);
+      gotRows += std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex) + (ri.Expanded ? "+ " : " ");
+    }
+    for (const TRow& x : ref_.Rows) expectedRows += std::to_string(x.Level) + ":" + std::to_string(x.Record) + (x.Expanded ? "+ " : " ");
+    if (gotRows != expectedRows) differ("rows", gotRows, expectedRows);
     // The groups with their expansion and summaries.
     const TcxDataGroups& groups = c_.Info()->DataGroups();
     auto groupText = [](int level, int first, int last, bool expanded) {
@@ -1434,14 +1443,6 @@ class TSequence {
     }
     for (const TRefGroup& x : ref_.Groups) expectedGroups += groupText(x.Level, x.First, x.Last, x.Expanded) + " ";
     if (gotGroups != expectedGroups) differ("groups", gotGroups, expectedGroups);
-    // The rows.
-    std::string gotRows, expectedRows;
-    for (int r = 0; r < c_.RowCount(); ++r) {
-      TcxRowInfo ri = c_.RowInfoAt(r);
-      gotRows += std::to_string(ri.Level) + ":" + std::to_string(ri.RecordIndex) + (ri.Expanded ? "+ " : " ");
-    }
-    for (const TRow& x : ref_.Rows) expectedRows += std::to_string(x.Level) + ":" + std::to_string(x.Record) + (x.Expanded ? "+ " : " ");
-    if (gotRows != expectedRows) differ("rows", gotRows, expectedRows);
     // The focus.
     if (c_.FocusedRowIndex() != ref_.FocusRow)
       differ("focused row", std::to_string(c_.FocusedRowIndex()), std::to_string(ref_.FocusRow));
