@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DBDataFixture.h"
@@ -425,6 +426,11 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       {"floats in a sorted view", {1e16, 1.0, -1e16, 1.0, 5.0}, {4}, TcxFloatValueType::Class()},
       {"Nulls among 32-bit parts past the top in a sorted view", {INT32_MAX, 5, Null(), -10, 7}, {4},
        TcxIntegerValueType::Class()},
+      // A LargeInt column's values are 64-bit however small (the total's type), its ends the extremes.
+      {"a 64-bit column's small values and Nulls", {Int64(5), Null(), Int64(3), Int64(9), Null()}, {2, 0, 0},
+       TcxLargeIntValueType::Class(), true},
+      {"a 64-bit column's ends leave", {kMax, Int64(-3), kMin, Null(), Int64(11)}, {1, 0, 0},
+       TcxLargeIntValueType::Class(), true},
   };
   for (bool nullIgnore : {false, true})
     for (const TCase& t : cases) {
@@ -439,6 +445,34 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
         ExpectFooterOfWholeCalculation(c, left, nullIgnore, "record " + std::to_string(d) + " deleted", t.SortedType);
       }
     }
+}
+
+// An item's kind changed where the footer is not calculated again (inside the handler after the
+// summary): the next deletion's footer is of the kind now, as a controller built anew gives it (a
+// Sum made an Average, a Min made a Max, over the kept values of the old kinds).
+TEST(ChangesAppliedAtOnce, FooterAfterADeletionFollowsAKindChangedAfterTheSummary) {
+  const std::vector<Variant> values{4, 9, Null(), 1, 6};
+  TLoggingController c;
+  FillFooterOfEachKind(c, values, false, TcxIntegerValueType::Class());
+  c.DeleteRecord(4);  // the footer's values kept
+  TcxDataFooterSummaryItems* items = c.Summary()->FooterSummaryItems();
+  bool changed = false;
+  c.Summary()->OnAfterSummary = [&](TcxDataSummary*) {
+    if (std::exchange(changed, true)) return;
+    items->Items(0)->SetKind(skAverage);
+    items->Items(1)->SetKind(skMax);
+  };
+  c.DeleteRecord(3);  // the handler changes the kinds after this footer was made
+  ASSERT_TRUE(changed);
+  c.DeleteRecord(0);
+  TLoggingController anew;
+  FillFooterOfEachKind(anew, {9, Null()}, false, TcxIntegerValueType::Class());
+  anew.Summary()->FooterSummaryItems()->Items(0)->SetKind(skAverage);
+  anew.Summary()->FooterSummaryItems()->Items(1)->SetKind(skMax);
+  for (int i = 0; i < 5; ++i) {
+    const Variant got = c.Summary()->FooterSummaryValueAt(i), want = anew.Summary()->FooterSummaryValueAt(i);
+    EXPECT_TRUE(SameTypedValue(got, want)) << "item " << i << ": " << TypedText(got) << " against " << TypedText(want);
+  }
 }
 
 // Records appended or inserted alone (their value Null) and then set, Nulls set and deleted: the
