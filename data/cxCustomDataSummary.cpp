@@ -1410,7 +1410,8 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
       const TcxSummaryKind kind = keptKinds_[i];
       // The leaving record's value of the item's field (an arriving one's: Null).
       const int f = leaving_ == TLeaving::Record ? noteSource_[i] : -1;
-      const TKeptRead v = f == -1 ? TKeptRead() : noteRead_[std::size_t(f)];
+      static const TKeptRead null;
+      const TKeptRead& v = f == -1 ? null : noteRead_[std::size_t(f)];
       if (TakeKeptValue(e, kind, v, keptNullIgnore_, false)) continue;
       // A minimum or maximum that leaves while other integers stay is found again among them, in
       // one pass over the list for that item alone.
