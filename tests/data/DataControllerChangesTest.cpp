@@ -449,12 +449,11 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
 
 // An item's kind changed where the footer is not calculated again (inside the handler after the
 // summary): the next deletion's footer is of the kind now, as a controller built anew gives it (a
-// Sum made an Average, a Min made a Max, over the kept values of the old kinds).
+// Min made a Max keeps no minimum as its maximum; a Sum made an Average).
 TEST(ChangesAppliedAtOnce, FooterAfterADeletionFollowsAKindChangedAfterTheSummary) {
-  const std::vector<Variant> values{4, 9, Null(), 1, 6};
   TLoggingController c;
-  FillFooterOfEachKind(c, values, false, TcxIntegerValueType::Class());
-  c.DeleteRecord(4);  // the footer's values kept
+  FillFooterOfEachKind(c, {4, 9, Null(), 1, 6, 7}, false, TcxIntegerValueType::Class());
+  c.DeleteRecord(5);  // the footer's values kept
   TcxDataFooterSummaryItems* items = c.Summary()->FooterSummaryItems();
   bool changed = false;
   c.Summary()->OnAfterSummary = [&](TcxDataSummary*) {
@@ -462,11 +461,11 @@ TEST(ChangesAppliedAtOnce, FooterAfterADeletionFollowsAKindChangedAfterTheSummar
     items->Items(0)->SetKind(skAverage);
     items->Items(1)->SetKind(skMax);
   };
-  c.DeleteRecord(3);  // the handler changes the kinds after this footer was made
+  c.DeleteRecord(3);  // the smallest; the handler changes the kinds after this footer was made
   ASSERT_TRUE(changed);
-  c.DeleteRecord(0);
+  c.DeleteRecord(3);  // neither extreme: 4, 9 and a Null are left
   TLoggingController anew;
-  FillFooterOfEachKind(anew, {9, Null()}, false, TcxIntegerValueType::Class());
+  FillFooterOfEachKind(anew, {4, 9, Null()}, false, TcxIntegerValueType::Class());
   anew.Summary()->FooterSummaryItems()->Items(0)->SetKind(skAverage);
   anew.Summary()->FooterSummaryItems()->Items(1)->SetKind(skMax);
   for (int i = 0; i < 5; ++i) {
