@@ -2081,7 +2081,18 @@ class TcxDataSummary : public TPersistent {
   // The kept values of the footer's items over the list of the last whole calculation, taken at
   // the first change in place after it (before the change).
   void TakeKeptOfList();
+  // An integer column's values over `list`: how many were Null, integers and 64-bit ones, and the
+  // integers' total and extremes.
+  struct TColumnTotals {
+    int Ints = 0, Wide = 0, Nulls = 0;
+    __int128 Sum = 0;
+    Int64 Min = 0, Max = 0;
+  };
+  static TColumnTotals TotalsOfColumn(const TcxRecordIndexList& list, TcxDataStorage* storage,
+                                      const TcxValueDef* column);
   std::vector<TKeptFooterItem> keptFooter_;
+  // The items' kinds as the kept values took them (an item's kind changed drops the kept values).
+  std::vector<TcxSummaryKind> keptKinds_;
   // The record list's build the kept values are of (TcxCustomDataControllerInfo::ListBuild); 0
   // when none are kept. A record's part taken out since the footer was calculated.
   uint64_t keptFooterBuild_ = 0;
@@ -2091,12 +2102,18 @@ class TcxDataSummary : public TPersistent {
   bool keptNullIgnore_ = false;
   // A record changed in place since the last calculation: the list is not in index order.
   bool footerInPlace_ = false;
-  std::vector<TKeptRead> leaving_;
+  // What NoteLeaving or NoteArriving noted for TakeOutLeaving: a record's values of the fields
+  // (noteRead_) or an arriving record, for leavingCount_ items (none noted: 0).
+  enum class TLeaving : Byte { None, Record, Arriving };
+  TLeaving leaving_ = TLeaving::None;
+  std::size_t leavingCount_ = 0;
   // The footer items' fields and each item's among them, and the fields' values, as a change in
   // place notes them (their room kept from one change to the next).
   std::vector<TcxCustomDataField*> noteFields_;
   std::vector<int> noteSource_;
   std::vector<TKeptRead> noteRead_;
+  // The integer column of each of noteFields_ as the kept values took them (IntegerColumnOf).
+  std::vector<const TcxValueDef*> noteColumns_;
   // noteFields_ and noteSource_ were taken with the kept values, at itemsChanges_ then: the
   // changes in place after it read them as they are.
   bool noteSourcesKept_ = false;

@@ -609,6 +609,8 @@ void TcxDataSummaryItem::SetKind(TcxSummaryKind kind) {
   if (kind > skAverage) throw EPropertyError("Invalid property value " + IntToStr(int(kind)) + " for 'Kind'");
   if (kind == kind_) return;
   kind_ = kind;
+  // The footer's kept values were taken by the kinds then: the next change calculates it whole.
+  summary_->keptFooterBuild_ = 0;
   summary_->Changed(false);
 }
 
@@ -1229,10 +1231,8 @@ bool TcxDataSummary::TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, con
     any = true;
   };
   if (const TcxValueDef* column = IntegerColumnOf(field)) {
-    for (int r : list) {
-      const TKeptRead read = ReadKept(column, storage->BufferOf(r));
-      if (read.What == TKeptRead::kInteger) take(read.X);
-    }
+    const TColumnTotals t = TotalsOfColumn(list, storage, column);
+    if (t.Ints > 0) take(kind == skMin ? t.Min : t.Max);
   } else {
     TcxValueDef* def = field->ValueDef();
     if (def == nullptr) return false;
@@ -1252,10 +1252,39 @@ bool TcxDataSummary::TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, con
   return true;
 }
 
+TcxDataSummary::TColumnTotals TcxDataSummary::TotalsOfColumn(const TcxRecordIndexList& list, TcxDataStorage* storage,
+                                                             const TcxValueDef* column) {
+  TColumnTotals t;
+  const int offset = column->Offset();
+  auto pass = [&]<TRunTag kTag>() {
+    for (int r : list) {
+      const Byte* b = storage->BufferOf(r);
+      if (b == nullptr || b[offset] == 0) {
+        ++t.Nulls;
+        continue;
+      }
+      const Int64 x = Int64(ReadRun<kTag>(b + offset + 1).I);
+      if (t.Ints == 0 || x < t.Min) t.Min = x;
+      if (t.Ints == 0 || x > t.Max) t.Max = x;
+      t.Sum += x;
+      ++t.Ints;
+    }
+  };
+  if (ColumnTag(column->ValueType()) == TRunTag::Int64) {
+    pass.template operator()<TRunTag::Int64>();
+    t.Wide = t.Ints;
+  } else {
+    pass.template operator()<TRunTag::Int32>();
+  }
+  return t;
+}
+
 void TcxDataSummary::TakeKeptOfList() {
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
   const int n = items->Count();
   keptFooter_.assign(std::size_t(n), TKeptFooterItem());
+  keptKinds_.resize(std::size_t(n));
+  for (int i = 0; i < n; ++i) keptKinds_[std::size_t(i)] = items->Items(i)->Kind();
   keptNullIgnore_ = options_.Contains(soNullIgnore);
   noteSourcesKept_ = false;
   if (n == 0 || controller_->Info()->IsSummaryOnSelection()) return;
@@ -1267,7 +1296,7 @@ void TcxDataSummary::TakeKeptOfList() {
   noteItemsChanges_ = itemsChanges_;
   for (int i = 0; i < n; ++i)
     keptFooter_[std::size_t(i)].Exact =
-        !items->OnSummary && source[std::size_t(i)] != -1 && items->Items(i)->Kind() != skNone;
+        !items->OnSummary && source[std::size_t(i)] != -1 && keptKinds_[std::size_t(i)] != skNone;
   // A live list is read as it stands.
   TcxRecordIndexList live;
   const bool isLive = controller_->Info()->CopyLiveList(live);
@@ -1282,9 +1311,30 @@ void TcxDataSummary::TakeKeptOfList() {
     defs[f] = direct ? fields[f]->ValueDef() : nullptr;
     columns[f] = direct ? IntegerColumnOf(fields[f]) : nullptr;
   }
-  std::vector<TcxSummaryKind> kinds(std::size_t(n), skNone);
-  for (int i = 0; i < n; ++i) kinds[std::size_t(i)] = items->Items(i)->Kind();
+  const std::vector<TcxSummaryKind>& kinds = keptKinds_;
+  noteColumns_.resize(fields.size());
+  for (std::size_t f = 0; f < fields.size(); ++f) noteColumns_[f] = IntegerColumnOf(fields[f]);
   TcxDataStorage* storage = controller_->Storage();
+  if (std::all_of(columns.begin(), columns.end(), [](const TcxValueDef* c) { return c != nullptr; })) {
+    // Integer columns alone: each is read in one pass (its integers' total and extremes, how many
+    // were Null, integers, 64-bit), each item's kept values made of its field's, as taking the
+    // values one by one makes them.
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const TColumnTotals t = TotalsOfColumn(list, storage, columns[f]);
+      for (int i = 0; i < n; ++i) {
+        TKeptFooterItem& e = keptFooter_[std::size_t(i)];
+        if (!e.Exact || source[std::size_t(i)] != int(f)) continue;
+        const TcxSummaryKind kind = kinds[std::size_t(i)];
+        e.Count = t.Ints + (keptNullIgnore_ ? 0 : t.Nulls);
+        if (kind == skCount) continue;
+        e.Ints = t.Ints;
+        e.Wide = t.Wide;
+        e.Nulls = t.Nulls;
+        if (t.Ints > 0) e.Acc = kind == skMin ? __int128(t.Min) : kind == skMax ? __int128(t.Max) : t.Sum;
+      }
+    }
+    return;
+  }
   for (int r : list) {
     for (std::size_t f = 0; f < fields.size(); ++f) {
       if (columns[f])
@@ -1305,7 +1355,8 @@ void TcxDataSummary::TakeKeptOfList() {
 }
 
 void TcxDataSummary::NoteLeaving(int record) {
-  leaving_.clear();
+  leaving_ = TLeaving::None;
+  leavingCount_ = 0;
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
   // A footer with no item keeps nothing of the record: what TakeKeptOfList keeps of none.
@@ -1314,51 +1365,60 @@ void TcxDataSummary::NoteLeaving(int record) {
     return;
   }
   if (keptFooter_.empty()) TakeKeptOfList();
-  if (!noteSourcesKept_ || noteItemsChanges_ != itemsChanges_) SourceFieldsInto(items, noteFields_, noteSource_);
+  // The fields and their integer columns as the kept values took them, while the items stay.
+  const bool kept = noteSourcesKept_ && noteItemsChanges_ == itemsChanges_;
+  if (!kept) SourceFieldsInto(items, noteFields_, noteSource_);
   // Each field read once, however many items read it.
   // Kept values are of the controller's own storage (no provider or grid mode): read from it directly.
   noteRead_.resize(noteFields_.size());
   TcxDataStorage* storage = controller_->Storage();
   for (std::size_t f = 0; f < noteFields_.size(); ++f) {
-    if (const TcxValueDef* column = IntegerColumnOf(noteFields_[f])) {
+    const TcxValueDef* column = kept && noteFields_[f]->ValueDef() == noteColumns_[f] ? noteColumns_[f]
+                                                                                      : IntegerColumnOf(noteFields_[f]);
+    if (column) {
       noteRead_[f] = ReadKept(column, storage->BufferOf(record));
       continue;
     }
     TcxValueDef* def = noteFields_[f]->ValueDef();
     noteRead_[f] = def ? KeptReadOf(storage->RecordValue(record, def)) : TKeptRead();
   }
-  leaving_.resize(noteSource_.size());
-  for (std::size_t i = 0; i < noteSource_.size(); ++i)
-    leaving_[i] = noteSource_[i] == -1 ? TKeptRead() : noteRead_[std::size_t(noteSource_[i])];
+  leaving_ = TLeaving::Record;
+  leavingCount_ = noteSource_.size();
 }
 
 void TcxDataSummary::NoteArriving() {
-  leaving_.clear();
+  leaving_ = TLeaving::None;
+  leavingCount_ = 0;
   if (keptFooterBuild_ != controller_->Info()->ListBuild()) return;
   if (keptFooter_.empty()) TakeKeptOfList();
-  leaving_.assign(std::size_t(FooterSummaryItems()->Count()), TKeptRead());
+  leaving_ = TLeaving::Arriving;
+  leavingCount_ = std::size_t(FooterSummaryItems()->Count());
 }
 
 void TcxDataSummary::TakeOutLeaving(bool inList) {
   TcxDataFooterSummaryItems* items = FooterSummaryItems();
-  const bool held = keptFooterBuild_ != 0 && leaving_.size() == std::size_t(items->Count()) &&
-                    keptFooter_.size() == leaving_.size();
+  const bool held = keptFooterBuild_ != 0 && leavingCount_ == std::size_t(items->Count()) &&
+                    keptFooter_.size() == leavingCount_;
   keptFooterBuild_ = 0;
   // The run calculates the summaries unless they are locked (NoteRecordsChanged).
   footerInPlace_ = !controller_->IsSummaryLocked() || controller_->GetRecordCount() == 0;
   if (!held) return;
   if (inList)
-    for (std::size_t i = 0; i < leaving_.size(); ++i) {
+    for (std::size_t i = 0; i < leavingCount_; ++i) {
       TKeptFooterItem& e = keptFooter_[i];
       if (!e.Exact) return;
-      const TcxSummaryKind kind = items->Items(int(i))->Kind();
-      if (TakeKeptValue(e, kind, leaving_[i], keptNullIgnore_, false)) continue;
+      const TcxSummaryKind kind = keptKinds_[i];
+      // The leaving record's value of the item's field (an arriving one's: Null).
+      const int f = leaving_ == TLeaving::Record ? noteSource_[i] : -1;
+      static const TKeptRead null;
+      const TKeptRead& v = f == -1 ? null : noteRead_[std::size_t(f)];
+      if (TakeKeptValue(e, kind, v, keptNullIgnore_, false)) continue;
       // A minimum or maximum that leaves while other integers stay is found again among them, in
       // one pass over the list for that item alone.
-      const int f = i < noteSource_.size() ? noteSource_[i] : -1;
-      if (f == -1 || !TakeOutExtreme(e, kind, leaving_[i], noteFields_[std::size_t(f)])) return;
+      if (f == -1 || !TakeOutExtreme(e, kind, v, noteFields_[std::size_t(f)])) return;
     }
-  leaving_.clear();
+  leaving_ = TLeaving::None;
+  leavingCount_ = 0;
   footerTakenOut_ = true;
   // A record the list did not hold changes no value.
   footerKeptAsIs_ = !inList;
@@ -1427,8 +1487,7 @@ void TcxDataSummary::CalculateFooter() {
     footerWrittenFrom_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const TKeptFooterItem& e = keptFooter_[i];
-      TcxDataSummaryItem* item = items->Items(int(i));
-      const TcxSummaryKind kind = item->Kind();
+      const TcxSummaryKind kind = keptKinds_[i];
       TFooterWrittenFrom& from = footerWrittenFrom_[i];
       const TFooterWrittenFrom now{kind, ResultOfKept(kind, e)};
       const bool same = overArray && from == now;
@@ -1440,7 +1499,7 @@ void TcxDataSummary::CalculateFooter() {
         v = IntegerTotal(e.Acc, e.Wide > 0);
       else if ((kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore)
         v = Variant(Integer(0));  // as a Null first starts a total
-      FinalizeValue(item, v, e.Count);
+      FinalizeValue(items->Items(int(i)), v, e.Count);
       if (overArray) footerValues_.PutElement(Integer(i), v);
     }
     if (!overArray) footerValues_ = n == 0 ? Null() : VarArrayOf(keptValues_);

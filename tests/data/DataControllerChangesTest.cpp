@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DBDataFixture.h"
@@ -425,6 +426,11 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       {"floats in a sorted view", {1e16, 1.0, -1e16, 1.0, 5.0}, {4}, TcxFloatValueType::Class()},
       {"Nulls among 32-bit parts past the top in a sorted view", {INT32_MAX, 5, Null(), -10, 7}, {4},
        TcxIntegerValueType::Class()},
+      // A LargeInt column's values are 64-bit however small (the total's type), its ends the extremes.
+      {"a 64-bit column's small values and Nulls", {Int64(5), Null(), Int64(3), Int64(9), Null()}, {2, 0, 0},
+       TcxLargeIntValueType::Class(), true},
+      {"a 64-bit column's ends leave", {kMax, Int64(-3), kMin, Null(), Int64(11)}, {1, 0, 0},
+       TcxLargeIntValueType::Class(), true},
   };
   for (bool nullIgnore : {false, true})
     for (const TCase& t : cases) {
@@ -439,6 +445,33 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
         ExpectFooterOfWholeCalculation(c, left, nullIgnore, "record " + std::to_string(d) + " deleted", t.SortedType);
       }
     }
+}
+
+// An item's kind changed where the footer is not calculated again (inside the handler after the
+// summary): the next deletion's footer is of the kind now, as a controller built anew gives it (a
+// Min made a Max keeps no minimum as its maximum; a Sum made an Average).
+TEST(ChangesAppliedAtOnce, FooterAfterADeletionFollowsAKindChangedAfterTheSummary) {
+  TLoggingController c;
+  FillFooterOfEachKind(c, {4, 9, Null(), 1, 6, 7}, false, TcxIntegerValueType::Class());
+  c.DeleteRecord(5);  // the footer's values kept
+  TcxDataFooterSummaryItems* items = c.Summary()->FooterSummaryItems();
+  bool changed = false;
+  c.Summary()->OnAfterSummary = [&](TcxDataSummary*) {
+    if (std::exchange(changed, true)) return;
+    items->Items(0)->SetKind(skAverage);
+    items->Items(1)->SetKind(skMax);
+  };
+  c.DeleteRecord(3);  // the smallest; the handler changes the kinds after this footer was made
+  ASSERT_TRUE(changed);
+  c.DeleteRecord(3);  // neither extreme: 4, 9 and a Null are left
+  TLoggingController anew;
+  FillFooterOfEachKind(anew, {4, 9, Null()}, false, TcxIntegerValueType::Class());
+  anew.Summary()->FooterSummaryItems()->Items(0)->SetKind(skAverage);
+  anew.Summary()->FooterSummaryItems()->Items(1)->SetKind(skMax);
+  for (int i = 0; i < 5; ++i) {
+    const Variant got = c.Summary()->FooterSummaryValueAt(i), want = anew.Summary()->FooterSummaryValueAt(i);
+    EXPECT_TRUE(SameTypedValue(got, want)) << "item " << i << ": " << TypedText(got) << " against " << TypedText(want);
+  }
 }
 
 // Records appended or inserted alone (their value Null) and then set, Nulls set and deleted: the
