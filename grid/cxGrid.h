@@ -27,7 +27,6 @@ class TcxGridLayoutChange : public TcxCustomGridViewChange {
   explicit TcxGridLayoutChange(TcxCustomGridView* gridView = nullptr) : TcxCustomGridViewChange(gridView) {}
   void Execute() override;
   bool MayWait() override { return true; }
-  bool MakesLayoutOf(TcxCustomGridView* view) override { return GridView() == nullptr || GridView() == view; }
   bool IsCoveredBy(TcxCustomGridChange* change) override;
   void CoverKeys(TcxGridChangeKeys& keys) override;
   void CoveringKeys(TcxGridChangeKeys& keys) override;

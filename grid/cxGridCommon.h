@@ -101,8 +101,9 @@ class TcxCustomGridChange : public TObject {
   // after the changes queued after it that make that layout anew (MakesLayoutOf), so that it
   // reads their layout, not the one they replace (records deleted after the focus moved).
   virtual bool ReadsLayout() { return false; }
-  // Whether the change makes the layout of `view` anew (a change of the whole grid makes every
-  // view's).
+  // Whether the change makes the layout of `view` anew from records made anew: a size change of
+  // the view or of the whole grid, which a data change that frees the view's records asks for
+  // (a layout change alone frees nothing the layout holds).
   virtual bool MakesLayoutOf(TcxCustomGridView* view) { return false; }
 
   virtual TcxGridChangeKey DuplicateKey();

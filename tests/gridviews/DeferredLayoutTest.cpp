@@ -368,13 +368,15 @@ TEST_F(DeferredLayoutTest, AFocusMovedWhileTheLayoutWaitsIsToldAtOnce) {
 // grid, or in a click handler, the bound data set's cursor moved), a handler of the focus change
 // reading the focused record, and then a record deleted: the scroll runs once the layout of the
 // records left is made, and a handler of it reads the rows it scrolled to (it read the rows of the
-// deleted records' layout, freed by then).
+// deleted records' layout, freed by then). With no deletion after it, the scroll runs before the
+// focus change is told: its handler reads the top the scroll set.
 TEST_F(DeferredLayoutTest, AScrollAskedForBeforeADeletionReadsTheLayoutOfTheRecordsLeft) {
   const struct {
     const char* name;
-    bool bound;
-  } cases[] = {{"the grid's update, the focus and the deletion through the data controller", false},
-               {"a click handler, the data set's cursor moved and the record deleted", true}};
+    bool bound, deletes;
+  } cases[] = {{"the grid's update, the focus and the deletion through the data controller", false, true},
+               {"the grid's update, the focus alone", false, false},
+               {"a click handler, the data set's cursor moved and the record deleted", true, true}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     TShownGrid g(k.bound);
@@ -388,9 +390,10 @@ TEST_F(DeferredLayoutTest, AScrollAskedForBeforeADeletionReadsTheLayoutOfTheReco
       TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
       scrolls.emplace_back(controller->TopRecordIndex(), rows->Count() > 0 ? rows->Items(0)->GridRecord()->Index() : -1);
     };
-    Integer told = -1;
+    Integer told = -1, topWhenTold = -1;
     v->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, TcxCustomGridRecord*, TcxCustomGridRecord* focused, bool) {
       told = focused ? focused->RecordIndex() : -1;
+      topWhenTold = controller->TopRecordIndex();
     };
     if (k.bound) {
       g.Click([&] {
@@ -400,11 +403,14 @@ TEST_F(DeferredLayoutTest, AScrollAskedForBeforeADeletionReadsTheLayoutOfTheReco
     } else {
       g.grid->BeginUpdate();
       dc->SetFocusedRowIndex(12);
-      dc->DeleteRecord(dc->RowInfoAt(0).RecordIndex);
+      if (k.deletes) dc->DeleteRecord(dc->RowInfoAt(0).RecordIndex);
       g.grid->EndUpdate();
     }
     Pump();
     EXPECT_EQ(told, dc->FocusedRecordIndex());
+    if (!k.deletes) {
+      EXPECT_EQ(topWhenTold, controller->TopRecordIndex()) << "told before the scroll";
+    }
     ExpectRowsOfTheRecords(v);
     TcxCustomGridRecordsViewInfo* rows = static_cast<TcxGridTableViewInfo*>(v->ViewInfo())->RecordsViewInfo();
     const Integer focused = dc->FocusedRowIndex(), top = controller->TopRecordIndex();
