@@ -450,7 +450,9 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
         left.erase(left.begin() + d);
         ExpectFooterOfWholeCalculation(c, left, nullIgnore, "record " + std::to_string(d) + " deleted", t.SortedType);
       }
-      if (t.Kept) EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drFooterCalculated), calculated);
+      if (t.Kept) {
+        EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drFooterCalculated), calculated);
+      }
     }
 }
 
