@@ -397,6 +397,9 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
     // A column of this kind sorted by its values, descending (the records deleted in place).
     TcxValueTypeClass SortedType = nullptr;
     bool Unsorted = false;  // the column of SortedType left unsorted
+    // Every deletion's footer made from the kept values (an extreme that leaves found again among
+    // the integers left), none calculated whole.
+    bool Kept = false;
   };
   const TCase cases[] = {
       // The value deleted neither the smallest nor the largest (which make the footer a whole
@@ -428,9 +431,11 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
        TcxIntegerValueType::Class()},
       // A LargeInt column's values are 64-bit however small (the total's type), its ends the extremes.
       {"a 64-bit column's small values and Nulls", {Int64(5), Null(), Int64(3), Int64(9), Null()}, {2, 0, 0},
-       TcxLargeIntValueType::Class(), true},
+       TcxLargeIntValueType::Class(), true, true},
       {"a 64-bit column's ends leave", {kMax, Int64(-3), kMin, Null(), Int64(11)}, {1, 0, 0},
        TcxLargeIntValueType::Class(), true},
+      {"an Integer column's extremes leave", {6, Null(), 2, 9, 4, 7}, {2, 2, 0, 0}, TcxIntegerValueType::Class(), true,
+       true},
   };
   for (bool nullIgnore : {false, true})
     for (const TCase& t : cases) {
@@ -439,10 +444,14 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
       FillFooterOfEachKind(c, t.Values, nullIgnore, t.SortedType);
       if (t.SortedType && !t.Unsorted) c.ChangeItemSortOrder(0, soDescending);
       std::vector<Variant> left = t.Values;
+      const uint64_t calculated = TcxDataControllerTestAccess::Road(c, drFooterCalculated);
       for (int d : t.Deleted) {
         c.DeleteRecord(d);
         left.erase(left.begin() + d);
         ExpectFooterOfWholeCalculation(c, left, nullIgnore, "record " + std::to_string(d) + " deleted", t.SortedType);
+      }
+      if (t.Kept) {
+        EXPECT_EQ(TcxDataControllerTestAccess::Road(c, drFooterCalculated), calculated);
       }
     }
 }
