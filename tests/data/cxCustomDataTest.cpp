@@ -4189,3 +4189,84 @@ TEST(DataControllerRecords, SelectionFollowsItsRecordsThroughDeletionsInsertions
     }
   }
 }
+
+namespace {
+
+// Groups of one level, expanded, their records side by side, `sizes` records each.
+void BuildGroupsOfSizes(TcxDataGroups& groups, const std::vector<int>& sizes) {
+  groups.Clear();
+  groups.AddField(nullptr);
+  int pos = 0;
+  for (int size : sizes) {
+    TcxDataGroupInfo& g = groups.AddGroup();
+    g.Expanded = true;
+    g.FirstPos = g.BeginIndex = pos;
+    g.LastPos = g.EndIndex = pos + size - 1;
+    pos += size;
+  }
+  groups.FinishBuild();
+}
+
+}  // namespace
+
+// Deletions in place (each group keeping a record) leave the positions of the groups after the
+// holder to be lowered later: every read, those that leave the shifts pending first (rows, the
+// holder search, a group's positions) and then a group read whole, gives what groups built
+// without the deleted records give. Built again over pending shifts, the groups carry none.
+TEST(DataGroups, DeletionsInPlaceReadAsGroupsBuiltWithoutThem) {
+  struct TCase {
+    const char* name;
+    std::vector<int> sizes;
+    std::vector<int> deleted;  // positions, one after another
+    bool builtAgainBetween;    // the groups built anew after the first deletion, then it again
+  } cases[] = {
+      {"first group", {3, 2, 4, 2}, {0}, false},
+      {"last group", {3, 2, 4, 2}, {10}, false},
+      {"groups in turn", {3, 2, 4, 2, 3}, {6, 0, 3, 1, 8}, false},
+      {"one group twice", {2, 4, 3}, {3, 2}, false},
+      {"built anew between", {3, 2, 4}, {1}, true},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    TcxDataGroups groups, anew;
+    std::vector<int> sizes = t.sizes;
+    BuildGroupsOfSizes(groups, sizes);
+    auto remove = [&](int pos) {
+      groups.RemoveRecordPos(pos, true, true, groups.LastLevelGroupOfRecordPos(pos));
+      int g = 0;
+      for (int before = 0; before + sizes[std::size_t(g)] <= pos; before += sizes[std::size_t(g++)]) {
+      }
+      --sizes[std::size_t(g)];
+    };
+    for (int pos : t.deleted) remove(pos);
+    if (t.builtAgainBetween) {
+      sizes = t.sizes;
+      BuildGroupsOfSizes(groups, sizes);
+      for (int pos : t.deleted) remove(pos);
+    }
+    BuildGroupsOfSizes(anew, sizes);
+    ASSERT_EQ(groups.Count(), anew.Count());
+    ASSERT_EQ(groups.RowCount(), anew.RowCount());
+    for (int r = 0; r < anew.RowCount(); ++r) {
+      const TcxRowInfo got = groups.RowInfo(r), want = anew.RowInfo(r);
+      EXPECT_EQ(got.RecordIndex, want.RecordIndex) << "row " << r;
+      EXPECT_EQ(got.GroupIndex, want.GroupIndex) << "row " << r;
+      EXPECT_EQ(got.Level, want.Level) << "row " << r;
+    }
+    const int records = anew.LastRecordPos(anew.Count() - 1) + 1;
+    for (int p = 0; p <= records; ++p)
+      EXPECT_EQ(groups.LastLevelGroupOfRecordPos(p), anew.LastLevelGroupOfRecordPos(p)) << "position " << p;
+    for (int g = 0; g < anew.Count(); ++g) {
+      EXPECT_EQ(groups.FirstRecordPos(g), anew.FirstRecordPos(g)) << "group " << g;
+      EXPECT_EQ(groups.LastRecordPos(g), anew.LastRecordPos(g)) << "group " << g;
+      EXPECT_EQ(groups.ChildRecordPos(g, 0), anew.ChildRecordPos(g, 0)) << "group " << g;
+    }
+    for (int g = 0; g < anew.Count(); ++g) {
+      const TcxDataGroupInfo &got = groups.Items(g), &want = anew.Items(g);
+      EXPECT_EQ(std::vector<int>({got.FirstPos, got.LastPos, got.BeginIndex, got.EndIndex}),
+                std::vector<int>({want.FirstPos, want.LastPos, want.BeginIndex, want.EndIndex}))
+          << "group " << g;
+    }
+  }
+}
+
