@@ -2207,7 +2207,9 @@ bool TcxDataSummary::RecalculateGroupChain(int group, int also, bool leftGone) {
       replaced = ReplaceInChainItem(t.Kind, nullIgnore, e, wasIn, chainOld_[std::size_t(i)].first,
                                     chainOld_[std::size_t(i)].second, inner == group, yNull, y);
       t.Counts[0] = e.Count;
-      if (e.HasValue && t.Kind != skCount) t.Values[0] = TRunValue{e.Acc, 0, TRunTag::Int32};
+      // Written whether or not the group holds a value: `typed` still carries the values of the
+      // group calculated before this one (the one a moved record joined).
+      t.Values[0] = e.HasValue && t.Kind != skCount ? TRunValue{e.Acc, 0, TRunTag::Int32} : TRunValue();
     }
     if (replaced) {
       kept->second = std::move(after);

@@ -1896,6 +1896,10 @@ TEST(DataControllerTwin, GroupingKeyEditsAtTheEdgesMatchTheWholeRun) {
       {"filtered", false, true, false, skSum, skSum, {0, 0, 1, 1, 2, 2, 3, 3, 1, 0}, {{'k', 0, 3}, {'k', 1, 5}, {'k', 2, 0}, {'k', 3, 0}, {'d', 4, 0}, {'k', 4, 9}, {'k', 6, 1}, {'k', 7, -100}, {'k', 5, -100}}, 1},
       {"summary over K", false, true, false, skSum, skSum, {0, 0, 1, 1, 2, 2, 3, 3, 1, 0}, {{'k', 0, 3}, {'k', 1, 5}, {'k', 2, 0}, {'k', 3, 0}, {'d', 4, 0}, {'k', 4, 9}, {'k', 6, 1}, {'k', 7, -100}, {'k', 5, -100}}, 2},
       {"handler edits a key", false, true, false, skSum, skMin, {0, 0, 1, 1, 2, 2, 3, 3, 1, 0}, {{'k', 2, 3}, {'k', 1, 5}, {'k', 3, 0}, {'k', 5, 1}}, 3},
+      // The group a record leaves keeps no value of the item (its values Null, or none left), its
+      // running values kept from an edit before: Null, not the value of the group it joined.
+      {"group left holding Nulls alone", false, true, false, skSum, skMin, {0, 0, 1, 1}, {{'v', 0, -100}, {'v', 1, -100}, {'k', 1, 1}}},
+      {"group left holding no value", false, true, true, skSum, skSum, {0, 0, 1, 1}, {{'v', 0, -100}, {'k', 1, 1}}},
   };
   for (const auto& k : cases) {
     TSide sides[2];
