@@ -11,13 +11,21 @@ std::string Rows(std::initializer_list<const char*> rows) {
   for (const char* r : rows) s += std::string(r) + "\n";
   return s;
 }
+
+// A line from one point to another, and the white pixels it leaves (Rows).
+struct LineCase {
+  POINT from, to;
+  std::string expected;
+};
+
+std::string Describe(const LineCase& c) {
+  return std::to_string(c.from.X) + "," + std::to_string(c.from.Y) + " -> " + std::to_string(c.to.X) + "," +
+         std::to_string(c.to.Y);
+}
 }  // namespace
 
 TEST(GdiLines, EndPointIsExcluded) {
-  struct Case {
-    POINT from, to;
-    std::string expected;
-  } cases[] = {
+  const LineCase cases[] = {
       {{1, 1}, {5, 1}, Rows({"......", ".####.", "......", "......"})},
       {{5, 2}, {1, 2}, Rows({"......", "......", "..####", "......"})},
       {{0, 0}, {0, 3}, Rows({"#.....", "#.....", "#.....", "......"})},
@@ -28,11 +36,11 @@ TEST(GdiLines, EndPointIsExcluded) {
       {{0, 0}, {1, 3}, Rows({"#.....", "#.....", ".#....", "......"})},
       {{0, 0}, {3, 1}, Rows({"##....", "..#...", "......", "......"})},
   };
-  for (const Case& c : cases) {
+  for (const LineCase& c : cases) {
     Canvas cv(6, 4);
     MoveToEx(cv.dc, c.from.X, c.from.Y, nullptr);
     LineTo(cv.dc, c.to.X, c.to.Y);
-    EXPECT_EQ(cv.Mask(kWhite), c.expected) << c.from.X << "," << c.from.Y << " -> " << c.to.X << "," << c.to.Y;
+    EXPECT_EQ(cv.Mask(kWhite), c.expected) << Describe(c);
     POINT p;
     GetCurrentPositionEx(cv.dc, &p);
     EXPECT_EQ(p, c.to);
@@ -52,10 +60,7 @@ TEST(GdiLines, PolylineDrawsSharedVerticesOnceUnderXor) {
 // Lines across and down a clip with a hole (a clip of several boxes): each pixel of the line
 // outside the hole is drawn once (XOR drawn twice leaves no trace), in every direction.
 TEST(GdiLines, StraightLinesStopAtAClipOfSeveralBoxes) {
-  struct Case {
-    POINT from, to;
-    std::string expected;
-  } cases[] = {
+  const LineCase cases[] = {
       {{0, 1}, {8, 1}, Rows({"........", "###..###", "........", "........"})},
       {{7, 2}, {-1, 2}, Rows({"........", "........", "###..###", "........"})},
       {{3, 0}, {3, 4}, Rows({"...#....", "........", "........", "...#...."})},
@@ -63,18 +68,17 @@ TEST(GdiLines, StraightLinesStopAtAClipOfSeveralBoxes) {
       {{5, 0}, {5, 4}, Rows({".....#..", ".....#..", ".....#..", ".....#.."})},
   };
   for (int rop : {R2_COPYPEN, R2_XORPEN}) {
-    for (const Case& c : cases) {
+    for (const LineCase& c : cases) {
       Canvas cv(8, 4);
       ExcludeClipRect(cv.dc, 3, 1, 5, 3);
       SetROP2(cv.dc, rop);
       Selected pen(cv.dc, CreatePen(PS_SOLID, 1, rop == R2_XORPEN ? kWhite : kRed));
       POINT pts[] = {c.from, c.to};
       Polyline(cv.dc, pts, 2);
-      EXPECT_EQ(cv.Mask(kWhite), c.expected) << rop << ": " << c.from.X << "," << c.from.Y << " -> " << c.to.X << ","
-                                             << c.to.Y;
+      EXPECT_EQ(cv.Mask(kWhite), c.expected) << rop << ": " << Describe(c);
       if (rop != R2_XORPEN) continue;
       Polyline(cv.dc, pts, 2);
-      EXPECT_EQ(cv.Ink(kWhite), RECT()) << c.from.X << "," << c.from.Y << " -> " << c.to.X << "," << c.to.Y;
+      EXPECT_EQ(cv.Ink(kWhite), RECT()) << Describe(c);
     }
   }
 }
