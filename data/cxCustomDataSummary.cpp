@@ -609,8 +609,6 @@ void TcxDataSummaryItem::SetKind(TcxSummaryKind kind) {
   if (kind > skAverage) throw EPropertyError("Invalid property value " + IntToStr(int(kind)) + " for 'Kind'");
   if (kind == kind_) return;
   kind_ = kind;
-  // The footer's kept values were taken by the kinds then: the next change calculates it whole.
-  summary_->keptFooterBuild_ = 0;
   summary_->Changed(false);
 }
 
@@ -888,6 +886,10 @@ void TcxDataSummary::EndChange() {
 }
 
 void TcxDataSummary::Changed(bool redrawOnly) {
+  // The footer's kept values were taken by the items as they were (kinds, columns, options): the
+  // next change calculates it whole, also when this change itself calculates nothing (a handler
+  // after the summary, a lock).
+  if (!redrawOnly) keptFooterBuild_ = 0;
   if (lockCount_ > 0 || inAfterSummary_ || destroying_) return;
   controller_->SummaryChanged(redrawOnly);
 }

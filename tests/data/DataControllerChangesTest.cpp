@@ -456,30 +456,54 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachDeletionIsTheWholeCalculations) {
     }
 }
 
-// An item's kind changed where the footer is not calculated again (inside the handler after the
-// summary): the next deletion's footer is of the kind now, as a controller built anew gives it (a
-// Min made a Max keeps no minimum as its maximum; a Sum made an Average).
-TEST(ChangesAppliedAtOnce, FooterAfterADeletionFollowsAKindChangedAfterTheSummary) {
-  TLoggingController c;
-  FillFooterOfEachKind(c, {4, 9, Null(), 1, 6, 7}, false, TcxIntegerValueType::Class());
-  c.DeleteRecord(5);  // the footer's values kept
-  TcxDataFooterSummaryItems* items = c.Summary()->FooterSummaryItems();
-  bool changed = false;
-  c.Summary()->OnAfterSummary = [&](TcxDataSummary*) {
-    if (std::exchange(changed, true)) return;
-    items->Items(0)->SetKind(skAverage);
-    items->Items(1)->SetKind(skMax);
+// Items changed where the footer is not calculated again (inside the handler after the summary):
+// the next deletion's footer is of the items now, as a controller built anew gives it (a Min made
+// a Max keeps no minimum as its maximum; a Sum made an Average; items moved to another column
+// keep nothing of the first one's).
+TEST(ChangesAppliedAtOnce, FooterAfterADeletionFollowsItemsChangedAfterTheSummary) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TLoggingController&)> Change;
+  } cases[] = {
+      {"kinds changed",
+       [](TLoggingController& c) {
+         c.Summary()->FooterSummaryItems()->Items(0)->SetKind(skAverage);
+         c.Summary()->FooterSummaryItems()->Items(1)->SetKind(skMax);
+       }},
+      {"items moved to another column",
+       [](TLoggingController& c) {
+         for (int i = 0; i < 5; ++i) c.Summary()->FooterSummaryItems()->Items(i)->ChangeLinkedItem(c.ItemObject(1));
+       }},
   };
-  c.DeleteRecord(3);  // the smallest; the handler changes the kinds after this footer was made
-  ASSERT_TRUE(changed);
-  c.DeleteRecord(3);  // neither extreme: 4, 9 and a Null are left
-  TLoggingController anew;
-  FillFooterOfEachKind(anew, {4, 9, Null()}, false, TcxIntegerValueType::Class());
-  anew.Summary()->FooterSummaryItems()->Items(0)->SetKind(skAverage);
-  anew.Summary()->FooterSummaryItems()->Items(1)->SetKind(skMax);
-  for (int i = 0; i < 5; ++i) {
-    const Variant got = c.Summary()->FooterSummaryValueAt(i), want = anew.Summary()->FooterSummaryValueAt(i);
-    EXPECT_TRUE(SameTypedValue(got, want)) << "item " << i << ": " << TypedText(got) << " against " << TypedText(want);
+  // Two Integer columns, the footer of each kind over the first.
+  auto fill = [](TLoggingController& c, const std::vector<Variant>& values) {
+    c.AddTypedItem(TcxIntegerValueType::Class());
+    c.AddTypedItem(TcxIntegerValueType::Class());
+    for (TcxSummaryKind k : {skSum, skMin, skMax, skCount, skAverage})
+      c.Summary()->FooterSummaryItems()->AddLinked(c.ItemObject(0), spFooter, "", k);
+    std::vector<std::vector<Variant>> rows;
+    for (const Variant& v : values) rows.push_back({v, v.IsNull() ? Null() : Variant(v.AsInteger() * 10 + 3)});
+    c.Fill(rows);
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TLoggingController c;
+    fill(c, {4, 9, Null(), 1, 6, 7});
+    c.DeleteRecord(5);  // the footer's values kept
+    bool changed = false;
+    c.Summary()->OnAfterSummary = [&](TcxDataSummary*) {
+      if (!std::exchange(changed, true)) k.Change(c);
+    };
+    c.DeleteRecord(3);  // the smallest; the handler changes the items after this footer was made
+    ASSERT_TRUE(changed);
+    c.DeleteRecord(3);  // neither extreme: 4, 9 and a Null are left
+    TLoggingController anew;
+    fill(anew, {4, 9, Null()});
+    k.Change(anew);
+    for (int i = 0; i < 5; ++i) {
+      const Variant got = c.Summary()->FooterSummaryValueAt(i), want = anew.Summary()->FooterSummaryValueAt(i);
+      EXPECT_TRUE(SameTypedValue(got, want)) << "item " << i << ": " << TypedText(got) << " against " << TypedText(want);
+    }
   }
 }
 
