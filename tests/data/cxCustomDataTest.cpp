@@ -1461,17 +1461,27 @@ TEST(DataControllerSelection, RangesAnchorsAndSingleSelection) {
 }
 
 // The run of a change to the records checks the anchor even where nothing else of the selection
-// is left to restore (an ungrouped view, no row selected): one on no selected row goes.
+// is left to restore (no row selected; grouped, the groups keep their expansion through the
+// deletion): one on no selected row goes.
 TEST(DataControllerSelection, ARecordDeletedWithNoRowSelectedDropsTheAnchor) {
-  TLoggingController c;
-  FillSales(c);
-  c.SetMultiSelect(true);
-  c.ClearSelection();
-  c.SetSelectionAnchor(2);
-  ASSERT_TRUE(c.IsSelectionAnchorAssigned());
-  ASSERT_EQ(c.CountSelectedRows(), 0);
-  c.DeleteRecord(4);
-  EXPECT_FALSE(c.IsSelectionAnchorAssigned());
+  const struct {
+    const char* what;
+    bool grouped, expanded;
+  } cases[] = {{"ungrouped", false, false}, {"grouped, collapsed", true, false}, {"grouped, expanded", true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    TLoggingController c;
+    FillSales(c);
+    c.SetMultiSelect(true);
+    if (k.grouped) c.Groups()->ChangeItemGroupIndex(0, 0);
+    if (k.expanded) c.Groups()->FullExpand();
+    c.ClearSelection();
+    c.SetSelectionAnchor(2);
+    ASSERT_TRUE(c.IsSelectionAnchorAssigned());
+    ASSERT_EQ(c.CountSelectedRows(), 0);
+    c.DeleteRecord(4);
+    EXPECT_FALSE(c.IsSelectionAnchorAssigned());
+  }
 }
 
 TEST(DataControllerSelection, RegroupingKeepsGroupRowsAndDropsHiddenRecords) {
