@@ -2923,10 +2923,10 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
     return;
   }
   // The groups kept their expansion through a deletion in place: with no group saved to find
-  // again and no selection entry, the lines below change nothing but let an anchor go (the grid
-  // sets one on the focused row at each move of the focus), which no selected row holds.
+  // again and no row selected, the lines below change nothing but let an anchor go (the grid
+  // sets one on the focused row at each move of the focus): no row holds it selected.
   if (keepExpansion_ && expandingInfos_.Count() == 0 && selection_->Count() == 0) {
-    DropUnselectedAnchor();
+    if (selection_->AnchorRowIndex() != -1) selection_->ClearAnchor();
     return;
   }
   int levels = groups_.LevelCount();
