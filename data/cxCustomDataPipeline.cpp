@@ -2916,17 +2916,19 @@ void TcxCustomDataControllerInfo::RestoreExpandingState() {
   if (IsGrouped() && GroupsAlwaysExpanded()) groups_.SetAllExpanded(true);
   Byte states = expandingInfos_.SaveStates();
   if (states == 0) return;
+  // The groups kept their expansion through a deletion in place: with no group saved to find
+  // again and no row selected, the lines below change nothing but let an anchor go (the grid
+  // sets one on the focused row at each move of the focus): no row holds it selected.
+  const bool keptWhole = keepExpansion_ && expandingInfos_.Count() == 0 && selection_->Count() == 0;
+  if (keptWhole && selection_->AnchorRowIndex() == -1) return;
   bool same = expandingInfos_.FieldCount() == groups_.LevelCount();
   for (int i = 0; same && i < groups_.LevelCount(); ++i) same = expandingInfos_.Fields(i) == groups_.FieldAt(i);
   if (!same) {
     if (states & esSelected) selection_->ResetAll();
     return;
   }
-  // The groups kept their expansion through a deletion in place: with no group saved to find
-  // again and no row selected, the lines below change nothing but let an anchor go (the grid
-  // sets one on the focused row at each move of the focus): no row holds it selected.
-  if (keepExpansion_ && expandingInfos_.Count() == 0 && selection_->Count() == 0) {
-    if (selection_->AnchorRowIndex() != -1) selection_->ClearAnchor();
+  if (keptWhole) {
+    selection_->ClearAnchor();
     return;
   }
   int levels = groups_.LevelCount();
