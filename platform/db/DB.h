@@ -805,6 +805,9 @@ class TDataSet : public TComponent {
   friend class TDataSource;
 
   void SetState(TDataSetState value);
+  // deCheckBrowseMode, told only where a source has a link that hears it (hearsBrowseCheck_):
+  // every move asks it, and a bound controller's link does nothing with it.
+  void TellBrowseCheck();
   // The fields changed (FieldsStamp).
   void FieldsChanged() { fieldsStamp_ = NextFieldsStamp(); }
   static uint64_t NextFieldsStamp();
@@ -933,6 +936,7 @@ class TDataSource : public TComponent {
   // list, so a handler may free any link, the one it runs for included.
   TSlotList<TDataLink, THashedSlots<TDataLink>> links_;
   uint64_t joins_ = 0;  // links that joined so far, each numbered by it (TDataLink::joined_)
+  Integer browseCheckLinks_ = 0;  // its links that hear deCheckBrowseMode (hearsBrowseCheck_)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -987,6 +991,9 @@ class TDataLink : public TPersistent {
   // asked): what it heard is taken in then, after the links still to hear in the rounds around
   // it. False when no round is under way.
   bool AwaitLinksHeard();
+  // A link whose DataEvent does nothing with deCheckBrowseMode (it keeps no value of its own to
+  // write back) clears it before it joins a source: the data set's moves do not tell it then.
+  bool hearsBrowseCheck_ = true;
   virtual void LinksHeard() {}
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}

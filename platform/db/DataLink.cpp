@@ -181,6 +181,7 @@ bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualT
       bool window = std::find(windows.begin(), windows.end(), l) != windows.end();
       if ((pass == 0) != window) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
+      if (event == deCheckBrowseMode && !l->hearsBrowseCheck_) continue;
       // In use while it hears: a handler that frees it leaves it whole until the pass is over.
       TInUse use(l);
       TLinkRound::THearing hearing(l);
@@ -228,12 +229,13 @@ void TDataSource::AddDataLink(TDataLink* link) {
   if (!links_.Contains(link)) {
     links_.push_back(link);
     link->joined_ = ++joins_;
+    if (link->hearsBrowseCheck_) ++browseCheckLinks_;
   }
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
 void TDataSource::RemoveDataLink(TDataLink* link) {
-  links_.Remove(link);
+  if (links_.Remove(link) && link->hearsBrowseCheck_) --browseCheckLinks_;
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 

@@ -290,6 +290,14 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
   }
 }
 
+void TDataSet::TellBrowseCheck() {
+  for (std::size_t s = 0; s < dataSources_.size(); ++s)
+    if (dataSources_[s]->browseCheckLinks_ != 0) {
+      DataEvent(deCheckBrowseMode, 0);
+      return;
+    }
+}
+
 void TDataSet::DisableControls() {
   if (disableCount_ == 0) {
     disableState_ = state_;
@@ -470,12 +478,26 @@ void TDataSet::Resync(bool positioned, bool center) {
   if (!positioned && recordCount_ > 0) {
     InternalSetToRecord(buffers_[std::size_t(activeRecord_)]);
   }
-  TRecordBuffer buf;
+  // A window of one record (no grid-mode link) is read in place: every move and deletion of a
+  // bound view re-syncs it.
+  const bool single = bufferCount_ == 1 && buffers_.size() == 1;
+  TRecordBuffer local;
+  TRecordBuffer& buf = single ? buffers_[0] : local;
+  buf.CalcValues.clear();
   bool found = Fetch(buf, gmCurrent);
   if (!found) found = Fetch(buf, gmNext);
   if (!found) found = Fetch(buf, gmPrior);
   if (!found) {
     ClearBuffers();
+    DataEvent(deDataSetChange, 0);
+    return;
+  }
+  if (single) {
+    recordCount_ = 1;
+    activeRecord_ = 0;
+    currentRecord_ = 0;
+    bof_ = false;
+    eof_ = false;
     DataEvent(deDataSetChange, 0);
     return;
   }
@@ -827,7 +849,7 @@ void TDataSet::CheckBrowseMode() {
   CheckActive();
   CheckNotReading();
   TInOperation op(this);
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (IsFreed()) return;
   switch (state_) {
     case dsEdit:
@@ -958,7 +980,7 @@ void TDataSet::Post() {
   UpdateRecord();
   if (IsFreed() || (state_ != dsEdit && state_ != dsInsert)) return;
   const TDataSetState state = state_;
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (!Continues(state)) return;
   for (TField* f : fields_->items_)
     if (f->required_ && f->fieldKind_ == fkData && f->IsNull())
@@ -982,7 +1004,7 @@ void TDataSet::Cancel() {
   if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey) return;
   TInOperation op(this);
   const TDataSetState state = state_;
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (!Continues(state)) return;
   DoEvent(BeforeCancel);
   if (!Continues(state)) return;
@@ -1039,7 +1061,7 @@ void TDataSet::Delete() {
   // A handler that frees or closes the data set, ends an edit or deletes the record itself ends
   // the deletion.
   auto goesOn = [&] { return Continues(state) && recordCount_ > 0; };
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (!goesOn()) return;
   DoEvent(BeforeDelete);
   if (!goesOn()) return;
