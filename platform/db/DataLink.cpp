@@ -167,6 +167,17 @@ void TDataSource::Edit() {
 bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
   TInOperation op(this);
   TLinkRound round(linkRounds_);
+  // A source with one link (a bound view's) has no order to keep among its links.
+  if (links_.size() == 1) {
+    TDataLink* l = links_[0];
+    if ((!visualToo && l->VisualControl() && event != deDisabledStateChange) ||
+        (event == deCheckBrowseMode && !l->hearsBrowseCheck_))
+      return true;
+    TInUse use(l);
+    TLinkRound::THearing hearing(l);
+    l->DataEvent(event, info);
+    return !IsFreed();
+  }
   // The links with a window as the round begins; a link that joined since is none of them, so
   // an address read here names the same link while it stays joined.
   const uint64_t joined = joins_;
