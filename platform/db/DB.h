@@ -807,7 +807,9 @@ class TDataSet : public TComponent {
   void SetState(TDataSetState value);
   // deCheckBrowseMode, told only where a source has a link that hears it (hearsBrowseCheck_):
   // every move asks it, and a bound controller's link does nothing with it.
-  void TellBrowseCheck();
+  void TellBrowseCheck() {
+    if (browseCheckLinks_ != 0) DataEvent(deCheckBrowseMode, 0);
+  }
   // The fields changed (FieldsStamp).
   void FieldsChanged() { fieldsStamp_ = NextFieldsStamp(); }
   static uint64_t NextFieldsStamp();
@@ -865,6 +867,7 @@ class TDataSet : public TComponent {
   unsigned recordsStamp_ = 0;
   uint64_t fieldsStamp_ = NextFieldsStamp();
   int linkRounds_ = 0;  // its sources' links hear of a change (TLinkRound)
+  Integer browseCheckLinks_ = 0;  // its sources' browseCheckLinks_, summed
   Integer disableCount_ = 0;
   Integer deletedRecNo_ = 0;
   unsigned deletedStamp_ = 0;
@@ -926,6 +929,8 @@ class TDataSource : public TComponent {
   void UpdateState();
   void AddDataLink(TDataLink* link);
   void RemoveDataLink(TDataLink* link);
+  // A link that hears the browse-mode check joined (1) or left (-1): counted here and on the data set.
+  void CountBrowseCheckLinks(Integer delta);
 
   TDataSet* dataSet_ = nullptr;
   bool enabled_ = true;
@@ -952,7 +957,7 @@ class TDataLink : public TPersistent {
 
   TDataSource* DataSource() const { return dataSource_; }
   void SetDataSource(TDataSource* ds);
-  TDataSet* DataSet() const;
+  TDataSet* DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
   bool Active() const { return active_; }
   bool Editing() const { return editing_; }
   bool ReadOnly() const { return readOnly_; }

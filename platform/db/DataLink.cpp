@@ -236,17 +236,22 @@ void TDataSource::DataEvent(TDataEvent event, NativeInt info) {
   }
 }
 
+void TDataSource::CountBrowseCheckLinks(Integer delta) {
+  browseCheckLinks_ += delta;
+  if (dataSet_ != nullptr) dataSet_->browseCheckLinks_ += delta;
+}
+
 void TDataSource::AddDataLink(TDataLink* link) {
   if (!links_.Contains(link)) {
     links_.push_back(link);
     link->joined_ = ++joins_;
-    if (link->hearsBrowseCheck_) ++browseCheckLinks_;
+    if (link->hearsBrowseCheck_) CountBrowseCheckLinks(1);
   }
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
 void TDataSource::RemoveDataLink(TDataLink* link) {
-  if (links_.Remove(link) && link->hearsBrowseCheck_) --browseCheckLinks_;
+  if (links_.Remove(link) && link->hearsBrowseCheck_) CountBrowseCheckLinks(-1);
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
@@ -267,8 +272,6 @@ void TDataLink::Withdraw() {
   dataSource_ = nullptr;
   TPersistent::Withdraw();
 }
-
-TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
 
 void TDataLink::SetDataSource(TDataSource* ds) {
   if (ds == dataSource_) return;

@@ -82,7 +82,8 @@ void TDataSet::Notification(TComponent* c, TOperation operation) {
   TComponent::Notification(c, operation);
   if (operation == opRemove) {
     // A source leaves on its own before its destructors run; this is the free notification.
-    if (auto* ds = dynamic_cast<TDataSource*>(c)) dataSources_.Remove(ds);
+    auto* ds = dynamic_cast<TDataSource*>(c);
+    if (ds != nullptr && dataSources_.Remove(ds)) browseCheckLinks_ -= ds->browseCheckLinks_;
   }
 }
 
@@ -290,14 +291,6 @@ void TDataSet::DataEvent(TDataEvent event, NativeInt info) {
   }
 }
 
-void TDataSet::TellBrowseCheck() {
-  for (std::size_t s = 0; s < dataSources_.size(); ++s)
-    if (dataSources_[s]->browseCheckLinks_ != 0) {
-      DataEvent(deCheckBrowseMode, 0);
-      return;
-    }
-}
-
 void TDataSet::DisableControls() {
   if (disableCount_ == 0) {
     disableState_ = state_;
@@ -320,12 +313,15 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::AddDataSource(TDataSource* ds) {
-  if (!dataSources_.Contains(ds)) dataSources_.push_back(ds);
+  if (!dataSources_.Contains(ds)) {
+    dataSources_.push_back(ds);
+    browseCheckLinks_ += ds->browseCheckLinks_;
+  }
   UpdateBufferCount();
 }
 
 void TDataSet::RemoveDataSource(TDataSource* ds) {
-  dataSources_.Remove(ds);
+  if (dataSources_.Remove(ds)) browseCheckLinks_ -= ds->browseCheckLinks_;
   UpdateBufferCount();
 }
 

@@ -250,6 +250,11 @@ TEST(DataEventOrder, TheBrowseCheckReachesOnlyTheLinksThatHearIt) {
       {"the hearing one left", [&] { hearing.reset(); }, {"q:DataSetScroll(1)"}},
       {"one hears on another source", [&] { late = std::make_unique<LogLink>(&other, &log, "o:"); },
        {"o:CheckBrowseMode", "q:DataSetScroll(1)", "o:DataSetScroll(1)"}},
+      {"its source left the data set and came back", [&] {
+         other.SetDataSet(nullptr);
+         other.SetDataSet(&f.ds);
+       },
+       {"o:CheckBrowseMode", "q:DataSetScroll(1)", "o:DataSetScroll(1)"}},
       {"it moved to the first source", [&] { late->SetDataSource(&f.src); },
        {"o:CheckBrowseMode", "o:DataSetScroll(1)", "q:DataSetScroll(1)"}},
       {"it left that one", [&] { late->SetDataSource(nullptr); }, {"q:DataSetScroll(1)"}},
