@@ -42,7 +42,7 @@ TLinkRound::TLinkRound(int& count) : count_(count) {
 // exception tells nobody: its links hear at the end of the next.
 TLinkRound::~TLinkRound() noexcept(false) {
   --count_;
-  if (--openRounds != 0 || std::uncaught_exceptions() != 0) return;
+  if (--openRounds != 0 || waiting.empty() || std::uncaught_exceptions() != 0) return;
   while (openRounds == 0 && !waiting.empty()) {
     TDataLink* l = waiting.front();
     waiting.erase(waiting.begin());
