@@ -392,13 +392,18 @@ class TcxDBDataProvider : public TcxCustomDataProvider {
   void DataSetInsertOrAppend(bool append);
   bool WaitForLockedProvider();
   bool IsNotificationDeferred();
+  // No provider of this data set (this one among them) ends a walk, locates, is locked or tells
+  // a change: WaitForLockedProvider, IsNotificationDeferred and IsOtherProviderEndingWalk all
+  // answer no, read in one walk over the providers at nearly every change the data set tells.
+  bool SharingQuiet();
   void AddListener(TcxDBDataProvider* p);
   void RemoveFromListeners();
   // Whether pred holds for a provider of this data set (this one among them); pred only reads.
   template <class F>
   bool AnySharing(F pred);
   void CheckExpandedDetails() {}
-  void DoDataSetChanged();
+  // `quiet`: SharingQuiet answered yes as the link heard the change.
+  void DoDataSetChanged(bool quiet = false);
   void RefreshUpdatedRecord();
   // Applies a data-set change to the records the controller holds instead of reading every
   // record again, when those are the data set's records as it read them and the change moved

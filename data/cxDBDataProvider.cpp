@@ -39,7 +39,12 @@ bool GivesRecords(TDataSet* ds) {
 // =============================================================================================
 // Data link
 
-TcxDBDataLink::TcxDBDataLink(TcxDBDataProvider* provider) : provider_(provider) { SetVisualControl(true); }
+// The controller writes its editor's value back at deUpdateRecord: the browse-mode check it
+// need not hear.
+TcxDBDataLink::TcxDBDataLink(TcxDBDataProvider* provider) : provider_(provider) {
+  SetVisualControl(true);
+  hearsBrowseCheck_ = false;
+}
 
 // What the data set tells the link runs the controller's pipeline and its owner's and its own
 // handlers, which may free the controller (or its owner): the controller is in use meanwhile, and
@@ -81,7 +86,8 @@ void TcxDBDataLink::DataSetChanged() {
   // posted or deleted during that walk or by a handler of its end are read, though, once every
   // link has heard: a round around the walk (the walk's own controller hearing of a change) may
   // still have this link to tell, and its turn then reads them, once.
-  if (provider_->IsOtherProviderEndingWalk()) {
+  const bool quiet = provider_->SharingQuiet();
+  if (!quiet && provider_->IsOtherProviderEndingWalk()) {
     provider_->LayoutChangedBy(0);
     if (!provider_->RecordsCurrent() && !provider_->DBController()->IsFreed()) {
       readPending_ = true;
@@ -94,7 +100,7 @@ void TcxDBDataLink::DataSetChanged() {
     LayoutChanged();
     return;
   }
-  provider_->DoDataSetChanged();
+  provider_->DoDataSetChanged(quiet);
 }
 
 void TcxDBDataLink::DataSetScrolled(Integer distance) { provider_->LayoutChangedBy(distance); }
@@ -269,6 +275,12 @@ bool TcxDBDataProvider::IsNotificationDeferred() {
   if (locked->inNotify_) return !postLocate_;
   if (postLocate_) return false;
   return !(IsGridMode() && LocateCount() != 0);
+}
+
+bool TcxDBDataProvider::SharingQuiet() {
+  return !AnySharing([](TcxDBDataProvider* p) {
+    return p->endingWalk_ || p->inNotify_ || p->NotificationLockCount() != 0 || p->LocateCount() != 0;
+  });
 }
 
 void TcxDBDataProvider::MarkPostLocate() {
@@ -713,14 +725,14 @@ bool TcxDBDataProvider::IncrementalSearchInGridMode(const String& text, bool for
 // =============================================================================================
 // Data-set changes
 
-void TcxDBDataProvider::DoDataSetChanged() {
+void TcxDBDataProvider::DoDataSetChanged(bool quiet) {
   TcxDBDataController* c = DBController();
   TDataSet* ds = DataSet();
-  if (WaitForLockedProvider()) return;
+  if (!quiet && WaitForLockedProvider()) return;
   if (c->IsDetailQueryOutdated()) return;
   // What another provider's walk or locate left behind is a position, unless records changed
   // meanwhile (a handler the walk's end ran posted one, and this provider waited for the walk).
-  if (IsNotificationDeferred() && RecordsCurrent()) {
+  if (!quiet && IsNotificationDeferred() && RecordsCurrent()) {
     LayoutChangedBy(0);
     return;
   }

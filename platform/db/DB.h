@@ -805,6 +805,11 @@ class TDataSet : public TComponent {
   friend class TDataSource;
 
   void SetState(TDataSetState value);
+  // deCheckBrowseMode, told only where a source has a link that hears it (hearsBrowseCheck_):
+  // every move asks it, and a bound controller's link does nothing with it.
+  void TellBrowseCheck() {
+    if (browseCheckLinks_ != 0) DataEvent(deCheckBrowseMode, 0);
+  }
   // The fields changed (FieldsStamp).
   void FieldsChanged() { fieldsStamp_ = NextFieldsStamp(); }
   static uint64_t NextFieldsStamp();
@@ -862,6 +867,7 @@ class TDataSet : public TComponent {
   unsigned recordsStamp_ = 0;
   uint64_t fieldsStamp_ = NextFieldsStamp();
   int linkRounds_ = 0;  // its sources' links hear of a change (TLinkRound)
+  Integer browseCheckLinks_ = 0;  // its sources' browseCheckLinks_, summed
   Integer disableCount_ = 0;
   Integer deletedRecNo_ = 0;
   unsigned deletedStamp_ = 0;
@@ -923,6 +929,8 @@ class TDataSource : public TComponent {
   void UpdateState();
   void AddDataLink(TDataLink* link);
   void RemoveDataLink(TDataLink* link);
+  // A link that hears the browse-mode check joined (1) or left (-1): counted here and on the data set.
+  void CountBrowseCheckLinks(Integer delta);
 
   TDataSet* dataSet_ = nullptr;
   bool enabled_ = true;
@@ -933,6 +941,7 @@ class TDataSource : public TComponent {
   // list, so a handler may free any link, the one it runs for included.
   TSlotList<TDataLink, THashedSlots<TDataLink>> links_;
   uint64_t joins_ = 0;  // links that joined so far, each numbered by it (TDataLink::joined_)
+  Integer browseCheckLinks_ = 0;  // its links that hear deCheckBrowseMode (hearsBrowseCheck_)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -948,7 +957,7 @@ class TDataLink : public TPersistent {
 
   TDataSource* DataSource() const { return dataSource_; }
   void SetDataSource(TDataSource* ds);
-  TDataSet* DataSet() const;
+  TDataSet* DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
   bool Active() const { return active_; }
   bool Editing() const { return editing_; }
   bool ReadOnly() const { return readOnly_; }
@@ -987,6 +996,9 @@ class TDataLink : public TPersistent {
   // asked): what it heard is taken in then, after the links still to hear in the rounds around
   // it. False when no round is under way.
   bool AwaitLinksHeard();
+  // A link whose DataEvent does nothing with deCheckBrowseMode (it keeps no value of its own to
+  // write back) clears it before it joins a source: the data set's moves do not tell it then.
+  bool hearsBrowseCheck_ = true;
   virtual void LinksHeard() {}
   virtual void ActiveChanged() {}
   virtual void CheckBrowseMode() {}

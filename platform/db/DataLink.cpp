@@ -42,7 +42,7 @@ TLinkRound::TLinkRound(int& count) : count_(count) {
 // exception tells nobody: its links hear at the end of the next.
 TLinkRound::~TLinkRound() noexcept(false) {
   --count_;
-  if (--openRounds != 0 || std::uncaught_exceptions() != 0) return;
+  if (--openRounds != 0 || waiting.empty() || std::uncaught_exceptions() != 0) return;
   while (openRounds == 0 && !waiting.empty()) {
     TDataLink* l = waiting.front();
     waiting.erase(waiting.begin());
@@ -167,6 +167,17 @@ void TDataSource::Edit() {
 bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualToo) {
   TInOperation op(this);
   TLinkRound round(linkRounds_);
+  // A source with one link (a bound view's) has no order to keep among its links.
+  if (links_.size() == 1) {
+    TDataLink* l = links_[0];
+    if ((!visualToo && l->VisualControl() && event != deDisabledStateChange) ||
+        (event == deCheckBrowseMode && !l->hearsBrowseCheck_))
+      return true;
+    TInUse use(l);
+    TLinkRound::THearing hearing(l);
+    l->DataEvent(event, info);
+    return !IsFreed();
+  }
   // The links with a window as the round begins; a link that joined since is none of them, so
   // an address read here names the same link while it stays joined.
   const uint64_t joined = joins_;
@@ -181,6 +192,7 @@ bool TDataSource::NotifyDataLinks(TDataEvent event, NativeInt info, bool visualT
       bool window = std::find(windows.begin(), windows.end(), l) != windows.end();
       if ((pass == 0) != window) continue;
       if (!visualToo && l->VisualControl() && event != deDisabledStateChange) continue;
+      if (event == deCheckBrowseMode && !l->hearsBrowseCheck_) continue;
       // In use while it hears: a handler that frees it leaves it whole until the pass is over.
       TInUse use(l);
       TLinkRound::THearing hearing(l);
@@ -224,16 +236,22 @@ void TDataSource::DataEvent(TDataEvent event, NativeInt info) {
   }
 }
 
+void TDataSource::CountBrowseCheckLinks(Integer delta) {
+  browseCheckLinks_ += delta;
+  if (dataSet_ != nullptr) dataSet_->browseCheckLinks_ += delta;
+}
+
 void TDataSource::AddDataLink(TDataLink* link) {
   if (!links_.Contains(link)) {
     links_.push_back(link);
     link->joined_ = ++joins_;
+    if (link->hearsBrowseCheck_) CountBrowseCheckLinks(1);
   }
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
 void TDataSource::RemoveDataLink(TDataLink* link) {
-  links_.Remove(link);
+  if (links_.Remove(link) && link->hearsBrowseCheck_) CountBrowseCheckLinks(-1);
   if (dataSet_ != nullptr) dataSet_->UpdateBufferCount();
 }
 
@@ -254,8 +272,6 @@ void TDataLink::Withdraw() {
   dataSource_ = nullptr;
   TPersistent::Withdraw();
 }
-
-TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
 
 void TDataLink::SetDataSource(TDataSource* ds) {
   if (ds == dataSource_) return;

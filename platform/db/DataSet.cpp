@@ -82,7 +82,8 @@ void TDataSet::Notification(TComponent* c, TOperation operation) {
   TComponent::Notification(c, operation);
   if (operation == opRemove) {
     // A source leaves on its own before its destructors run; this is the free notification.
-    if (auto* ds = dynamic_cast<TDataSource*>(c)) dataSources_.Remove(ds);
+    auto* ds = dynamic_cast<TDataSource*>(c);
+    if (ds != nullptr && dataSources_.Remove(ds)) browseCheckLinks_ -= ds->browseCheckLinks_;
   }
 }
 
@@ -312,12 +313,15 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::AddDataSource(TDataSource* ds) {
-  if (!dataSources_.Contains(ds)) dataSources_.push_back(ds);
+  if (!dataSources_.Contains(ds)) {
+    dataSources_.push_back(ds);
+    browseCheckLinks_ += ds->browseCheckLinks_;
+  }
   UpdateBufferCount();
 }
 
 void TDataSet::RemoveDataSource(TDataSource* ds) {
-  dataSources_.Remove(ds);
+  if (dataSources_.Remove(ds)) browseCheckLinks_ -= ds->browseCheckLinks_;
   UpdateBufferCount();
 }
 
@@ -470,12 +474,26 @@ void TDataSet::Resync(bool positioned, bool center) {
   if (!positioned && recordCount_ > 0) {
     InternalSetToRecord(buffers_[std::size_t(activeRecord_)]);
   }
-  TRecordBuffer buf;
+  // A window of one record (no grid-mode link) is read in place: every move and deletion of a
+  // bound view re-syncs it.
+  const bool single = bufferCount_ == 1 && buffers_.size() == 1;
+  TRecordBuffer local;
+  TRecordBuffer& buf = single ? buffers_[0] : local;
+  buf.CalcValues.clear();
   bool found = Fetch(buf, gmCurrent);
   if (!found) found = Fetch(buf, gmNext);
   if (!found) found = Fetch(buf, gmPrior);
   if (!found) {
     ClearBuffers();
+    DataEvent(deDataSetChange, 0);
+    return;
+  }
+  if (single) {
+    recordCount_ = 1;
+    activeRecord_ = 0;
+    currentRecord_ = 0;
+    bof_ = false;
+    eof_ = false;
     DataEvent(deDataSetChange, 0);
     return;
   }
@@ -827,7 +845,7 @@ void TDataSet::CheckBrowseMode() {
   CheckActive();
   CheckNotReading();
   TInOperation op(this);
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (IsFreed()) return;
   switch (state_) {
     case dsEdit:
@@ -958,7 +976,7 @@ void TDataSet::Post() {
   UpdateRecord();
   if (IsFreed() || (state_ != dsEdit && state_ != dsInsert)) return;
   const TDataSetState state = state_;
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (!Continues(state)) return;
   for (TField* f : fields_->items_)
     if (f->required_ && f->fieldKind_ == fkData && f->IsNull())
@@ -982,7 +1000,7 @@ void TDataSet::Cancel() {
   if (state_ != dsEdit && state_ != dsInsert && state_ != dsSetKey) return;
   TInOperation op(this);
   const TDataSetState state = state_;
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (!Continues(state)) return;
   DoEvent(BeforeCancel);
   if (!Continues(state)) return;
@@ -1039,7 +1057,7 @@ void TDataSet::Delete() {
   // A handler that frees or closes the data set, ends an edit or deletes the record itself ends
   // the deletion.
   auto goesOn = [&] { return Continues(state) && recordCount_ > 0; };
-  DataEvent(deCheckBrowseMode, 0);
+  TellBrowseCheck();
   if (!goesOn()) return;
   DoEvent(BeforeDelete);
   if (!goesOn()) return;

@@ -24,8 +24,10 @@ const char* EventName(TDataEvent e) {
 // Records every event that reaches it, and what the link makes of it.
 class LogLink : public TDataLink {
  public:
-  LogLink(TDataSource* ds, std::vector<String>* log, const String& name = "", Integer buffers = 1, bool visual = true)
+  LogLink(TDataSource* ds, std::vector<String>* log, const String& name = "", Integer buffers = 1, bool visual = true,
+          bool hearsBrowseCheck = true)
       : log_(log), name_(name) {
+    hearsBrowseCheck_ = hearsBrowseCheck;
     SetVisualControl(visual);
     SetBufferCount(buffers);
     SetDataSource(ds);
@@ -224,6 +226,47 @@ TEST(DataEventOrder, WindowLinksFirstThenSingleRecordLinksNewestFirst) {
   f.ds.Last();
   EXPECT_EQ(log, (Log{"b:CheckBrowseMode", "c:CheckBrowseMode", "a:CheckBrowseMode", "b:DataSetChange",
                       "c:DataSetChange", "a:DataSetChange"}));
+}
+
+// A link that does nothing with the browse-mode check (a bound controller's) is not told of it;
+// the links that hear it are, on every source of the data set, whichever links join or leave,
+// alone on their source or not; the other events reach every link as before.
+TEST(DataEventOrder, TheBrowseCheckReachesOnlyTheLinksThatHearIt) {
+  Fixture f;
+  TDataSource other{nullptr};
+  other.SetDataSet(&f.ds);
+  Log log;
+  LogLink quiet(&f.src, &log, "q:", 1, true, false);
+  auto hearing = std::make_unique<LogLink>(&f.src, &log, "h:");
+  f.ds.Open();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Log expected;  // what f.ds.Next() then tells
+  };
+  std::unique_ptr<LogLink> late;
+  const Step steps[] = {
+      {"both on one source", [] {}, {"h:CheckBrowseMode", "h:DataSetScroll(1)", "q:DataSetScroll(1)"}},
+      {"the hearing one left", [&] { hearing.reset(); }, {"q:DataSetScroll(1)"}},
+      {"one hears on another source", [&] { late = std::make_unique<LogLink>(&other, &log, "o:"); },
+       {"o:CheckBrowseMode", "q:DataSetScroll(1)", "o:DataSetScroll(1)"}},
+      {"its source left the data set and came back", [&] {
+         other.SetDataSet(nullptr);
+         other.SetDataSet(&f.ds);
+       },
+       {"o:CheckBrowseMode", "q:DataSetScroll(1)", "o:DataSetScroll(1)"}},
+      {"it moved to the first source", [&] { late->SetDataSource(&f.src); },
+       {"o:CheckBrowseMode", "o:DataSetScroll(1)", "q:DataSetScroll(1)"}},
+      {"it left that one", [&] { late->SetDataSource(nullptr); }, {"q:DataSetScroll(1)"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    f.ds.First();
+    step.change();
+    log.clear();
+    f.ds.Next();
+    EXPECT_EQ(log, step.expected);
+  }
 }
 
 // Notes the order in which links hear a scroll; one of them acts the first time it hears it.
