@@ -1211,6 +1211,9 @@ class TcxCustomDataControllerInfo : public TObject {
   static std::size_t KeepMatching(int first, const bool* matching, int count, int* kept, std::size_t at);
   // After a filter dropped records: positions, selection and the focus check.
   void RecordsFilteredOut();
+  // A focus check a filter change left for the next pass that leaves records out: the focus is
+  // checked as after a filter (FilterChangedFlag).
+  void PassFocusCheckAfterFilter();
   void SortRecords();
   void PrepareSortFields();
   void UnprepareSortFields();
@@ -1420,7 +1423,13 @@ class TcxCustomDataControllerInfo : public TObject {
   void ForgetPositions() {
     positionsValid_ = positionsScanned_ = keyedList_ = false;
     positionSearches_ = 0;
+    liveFoundRecord_ = -1;
   }
+  // While the list is live: the record whose place was looked up last (-1: none since the list
+  // changed) and that place (-1: not in the list). A deletion in place moves it with the others
+  // (ShiftRecordIndexes), so the focused record's place, asked after each deletion, is looked up
+  // once.
+  int liveFoundRecord_ = -1, liveFoundPos_ = -1;
   TOwnedPtr<TcxDataSelection> selection_;
   TcxSortingFieldList sortingFields_;
   TcxSortingFieldList totalSortingFields_;

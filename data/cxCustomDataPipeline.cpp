@@ -1360,9 +1360,10 @@ void TcxCustomDataControllerInfo::RunDeletionInPlace(bool summaryNeeded) {
   const int deletedPos = livePos_;
   ++recordPass_;
   c->CountRoad(drRecordsDeletedLive);
-  ForgetPositions();
   ++listBuild_;
-  if (c->Filter()->IsFiltering() && ListSize() < c->GetRecordCount()) RecordsFilteredOut();
+  // What a filter pass that left records out does after it: the selection is live or empty, and
+  // the places found in the list since the deletion (ShiftRecordIndexes) still hold.
+  if (c->Filter()->IsFiltering() && ListSize() < c->GetRecordCount()) PassFocusCheckAfterFilter();
   c->Summary()->TakeOutLeaving(deletedPos >= 0);
   if (c->IsFreed()) return;
   // A summary over the selected rows is asked of the options first: most have neither.
@@ -1578,7 +1579,6 @@ void TcxCustomDataControllerInfo::FilterRecords() {
 }
 
 void TcxCustomDataControllerInfo::RecordsFilteredOut() {
-  TcxCustomDataController* c = controller_;
   ForgetPositions();
   // A live selection holds only records of the list (a deletion takes its record out of both).
   int count = selection_->IsLive() ? 0 : selection_->Count();
@@ -1592,6 +1592,11 @@ void TcxCustomDataControllerInfo::RecordsFilteredOut() {
     }
     if (dropped) selection_->DeleteEntries(drop);
   }
+  PassFocusCheckAfterFilter();
+}
+
+void TcxCustomDataControllerInfo::PassFocusCheckAfterFilter() {
+  TcxCustomDataController* c = controller_;
   if (c->FocusCheckAfterFilter()) {
     c->SetFocusCheckAfterFilter(false);
     c->FilterChangedFlag() = true;
@@ -1633,8 +1638,11 @@ int TcxCustomDataControllerInfo::RecordListIndexOf(int record) const {
     // for that the table costs less.
     if (live_) {
       if (std::size_t(record) >= liveStorage_.size()) return -1;
+      if (record == liveFoundRecord_) return liveFoundPos_;
       const std::size_t p = liveList_.PlaceOf(LiveNumberOf(record));
-      return p == TRankedList::npos ? -1 : int(p);
+      self->liveFoundRecord_ = record;
+      self->liveFoundPos_ = p == TRankedList::npos ? -1 : int(p);
+      return liveFoundPos_;
     }
     if (listInOrder_ && int(Records().size()) == n) return record;
     bool keyed = keyedList_ && keyedListStamp_ == controller_->Storage()->ChangeStamp();
@@ -2267,13 +2275,17 @@ void TcxCustomDataControllerInfo::CheckSelection() {
   // Checked after each deletion: with the deletions waiting in the selection, so does the check.
   if (selection_->HoldsNoEntries()) return;
   TcxCustomDataController* c = controller_;
-  if (c->GetRecordCount() == 0) {
+  const int n = c->GetRecordCount();
+  if (n == 0) {
     if (selection_->Count() != 0) selection_->ResetAll();
     return;
   }
+  // A live selection holds numbers of the live lists only: none past the records while those
+  // hold no more than the storage (DropRecordsFrom).
+  if (selection_->IsLive() && liveStorage_.size() <= std::size_t(n)) return;
   if (c->InDeleteSelection() && !c->InLoadStorage()) return;
   if (c->HasRecordKeys() && !c->NeedsFocusReset()) return;
-  selection_->DropRecordsFrom(c->GetRecordCount());
+  selection_->DropRecordsFrom(n);
 }
 
 void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool inRecordList) {
@@ -2302,7 +2314,13 @@ void TcxCustomDataControllerInfo::ShiftRecordIndexes(int record, int delta, bool
       if (e.Level != -1 && e.RecordIndex >= record) e.RecordIndex += delta;
     }
   }
+  // The place looked up last in a live list moves with its record; the deleted record's goes.
+  const int found = liveFoundRecord_, foundPos = liveFoundPos_;
   ForgetPositions();
+  if (takenLive && !IsGrouped() && found >= 0 && found != record) {
+    liveFoundRecord_ = found - int(found > record);
+    liveFoundPos_ = foundPos - int(livePos_ >= 0 && foundPos > livePos_);
+  }
   if (inRecordList && !takenLive && !takenInLive) {
     if (delta < 0) {
       // Applied when the list is next read, with the others deleted meanwhile. The storage has
@@ -2698,6 +2716,7 @@ bool TcxCustomDataControllerInfo::GoLive() {
   liveList_.Assign(list.data(), list.size(), std::size_t(n));
   liveStorage_.AssignSequence(std::size_t(n));
   live_ = true;
+  liveFoundRecord_ = -1;
   liveKeysMade_ = false;
   liveNumbersInOrder_ = true;
   liveHeld_ = false;

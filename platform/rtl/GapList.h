@@ -233,19 +233,22 @@ class TGapList {
   std::size_t FindSlot(std::size_t i) const { return Descend(tree_, i); }
   // FindSlot's walk. The nodes it does not step past are those that count the slot found: given
   // the tree to change, each loses the element, which leaves the slot.
+  // Each step is taken or not by a choice of values, not a branch: which way a step goes is as
+  // likely one way as the other, a guess the processor would miss every other step.
   template <class Counts>
   static std::size_t Descend(Counts& tree, std::size_t i) {
     const std::size_t n = tree.size() - 1;
     std::size_t at = 0;
     auto rest = uint32_t(i + 1);
     for (std::size_t step = std::bit_floor(n); step > 0; step >>= 1) {
-      if (at + step > n) continue;
-      if (tree[at + step] < rest) {
-        at += step;
-        rest -= tree[at];
-      } else if constexpr (!std::is_const_v<Counts>) {
-        --tree[at + step];
-      }
+      const std::size_t next = at + step;
+      if (next > n) continue;
+      // All ones when the step goes past the node, else none.
+      const uint32_t count = tree[next];
+      const uint32_t past = uint32_t(0) - uint32_t(count < rest);
+      at += step & past;
+      rest -= count & past;
+      if constexpr (!std::is_const_v<Counts>) tree[next] = count - (past + 1);
     }
     return at;
   }

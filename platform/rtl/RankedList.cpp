@@ -30,21 +30,25 @@ std::size_t OffsetOf(const int* items, std::size_t count, int value) {
   return i + std::size_t(std::find(items + i, items + count, value) - (items + i));
 }
 
-// Down a Fenwick tree of m nodes by halving steps: `passes(k)` says whether the step to node k
-// goes past it (the ranks it covers lie before the one sought), and each node the descent stops
-// short of covers that rank: `covers(k)` is told of it (the nodes TreeAdd would walk up for the
-// rank). Answers the rank.
-template <class Passes, class Covers>
-std::size_t DescendTree(std::size_t m, Passes passes, Covers covers) {
-  std::size_t at = 0;
+// Down a Fenwick tree of m nodes (tree[1 .. m]) by halving steps: a step goes past node k when
+// the ranks it covers hold at most what is left of `rest`, which loses them. Taking, each node the
+// descent stops short of covers the rank found and loses one (the nodes TreeAdd would walk up for
+// it). Each step is chosen by values rather than a branch: either way is as likely, a guess the
+// processor would miss every other step. Answers the rank.
+template <bool Taking, class Count>
+std::size_t DescendTree(Count* tree, std::size_t m, std::size_t& rest) {
+  std::size_t at = 0, left = rest;
   for (std::size_t step = std::bit_floor(m); step != 0; step >>= 1) {
     const std::size_t next = at + step;
     if (next > m) continue;
-    if (passes(next))
-      at = next;
-    else
-      covers(next);
+    // All ones when the step goes past the node, else none.
+    const uint32_t count = tree[next];
+    const std::size_t past = std::size_t(0) - std::size_t(count <= left);
+    at += step & past;
+    left -= count & past;
+    if constexpr (Taking) tree[next] = count - uint32_t(past + 1);
   }
+  rest = left;
   return at;
 }
 
@@ -130,8 +134,7 @@ std::size_t TRankedList::CountBefore(uint32_t rank) const {
 
 std::size_t TRankedList::Descend(const std::vector<uint32_t>& tree, std::size_t& rest) {
   // The first `at` ranks hold at most `rest`, which keeps what is left of it.
-  return DescendTree(tree.size() - 1, [&](std::size_t k) { return tree[k] <= rest && (rest -= tree[k], true); },
-                     [](std::size_t) {});
+  return DescendTree<false>(tree.data(), tree.size() - 1, rest);
 }
 
 void TRankedList::Locate(std::size_t place, uint32_t& id, std::size_t& offset) const {
@@ -184,9 +187,7 @@ void TRankedList::Insert(std::size_t place, int value) {
 }
 
 std::size_t TRankedList::DescendTaking(std::size_t& rest) {
-  return DescendTree(
-      sizeTree_.size() - 1, [&](std::size_t k) { return sizeTree_[k] <= rest && (rest -= sizeTree_[k], true); },
-      [&](std::size_t k) { --sizeTree_[k]; });
+  return DescendTree<true>(sizeTree_.data(), sizeTree_.size() - 1, rest);
 }
 
 int TRankedList::TakeAt(std::size_t place) {
