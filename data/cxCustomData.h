@@ -804,8 +804,17 @@ class TcxDataGroups {
   }
   int TopLevelCount() const { return ChildCount(-1); }
   int TopLevelGroupIndex(int n) const { return ChildGroupIndex(-1, n); }
-  int LevelOf(int groupIndex) const;
-  int ParentOf(int groupIndex) const;
+  int LevelOf(int groupIndex) const {
+    return groupIndex >= 0 && groupIndex < Count() ? items_[std::size_t(groupIndex)].Level : -1;
+  }
+  int ParentOf(int groupIndex) const {
+    return groupIndex >= 0 && groupIndex < Count() ? items_[std::size_t(groupIndex)].Parent : -1;
+  }
+  // Whether the group covers one position alone (the shifts pending move both its ends alike).
+  bool HoldsOnePos(int groupIndex) const {
+    const TcxDataGroupInfo& g = items_[std::size_t(groupIndex)];
+    return g.FirstPos == g.LastPos;
+  }
   void SetRowExpanded(int row, bool expanded, bool recursive);
   void SetAllExpanded(bool expanded);
   bool ExpandParents(int groupIndex, bool includeSelf);
@@ -1985,8 +1994,9 @@ class TcxDataSummary : public TPersistent {
   void NoteLeft();
   // True when the next group calculation takes the values from there: it then writes the
   // values of the record's groups alone, the other groups keeping theirs when `keepValues`.
-  // `holder`: the innermost group holding `pos` (LastLevelGroupOfRecordPos), -1 for none.
-  bool TakeOutOfGroups(const TcxDataGroups& groups, int pos, int holder, bool keepValues = false);
+  // `holder`: the innermost group holding the record's position (LastLevelGroupOfRecordPos), -1
+  // for none (the list did not hold it).
+  bool TakeOutOfGroups(const TcxDataGroups& groups, int holder, bool keepValues = false);
   // The records went (the data set closed, the source unbound): the running values kept a group
   // each go with them; the next group calculation reads the records there are then.
   void ReleaseKeptGroups();

@@ -743,14 +743,6 @@ int TcxDataGroups::ChildRecordPos(int groupIndex, int n) const {
   return g.BeginIndex + ShiftOf(groupIndex) + n;
 }
 
-int TcxDataGroups::LevelOf(int groupIndex) const {
-  return groupIndex >= 0 && groupIndex < Count() ? items_[std::size_t(groupIndex)].Level : -1;
-}
-
-int TcxDataGroups::ParentOf(int groupIndex) const {
-  return groupIndex >= 0 && groupIndex < Count() ? items_[std::size_t(groupIndex)].Parent : -1;
-}
-
 void TcxDataGroups::SetRowExpanded(int row, bool expanded, bool recursive) {
   int g = FindGroupOfRow(row);
   if (g == -1) return;
@@ -2775,7 +2767,7 @@ void TcxCustomDataControllerInfo::RemoveFromGroups(int pos, bool summariesFollow
   LeaveGroupsAsBuilt();
   // The innermost group holding the position, found once for both.
   const int holder = pos >= 0 ? groups_.LastLevelGroupOfRecordPos(pos) : -1;
-  const bool keepValues = controller_->Summary()->TakeOutOfGroups(groups_, pos, holder, summariesFollow);
+  const bool keepValues = controller_->Summary()->TakeOutOfGroups(groups_, holder, summariesFollow);
   groups_.RemoveRecordPos(pos, keepExpansion_, keepValues, holder);
 }
 

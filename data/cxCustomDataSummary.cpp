@@ -982,17 +982,23 @@ void TcxDataSummary::AccumulateValue(TcxDataSummaryItem* item, int recordIndex, 
   ++count;
 }
 
-void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int count) {
-  if (!item->CanCalculate()) return;
+namespace {
+// The value of an item of this kind that calculates, from its running value and count.
+void FinalizeOfKind(TcxSummaryKind kind, Variant& sv, int count) {
   if (sv.IsEmpty()) sv = Null();
-  if (item->Kind() == skCount) {
+  if (kind == skCount) {
     sv = Variant(Integer(count));
-  } else if (item->Kind() == skAverage && count > 0 && !sv.IsNull()) {
+  } else if (kind == skAverage && count > 0 && !sv.IsNull()) {
     bool isDate = IsDateTimeVariant(sv);
     double d = sv.AsDouble() / count;
     sv = Variant(d);
     if (isDate) sv = VarAsType(sv, varDate);
   }
+}
+}  // namespace
+
+void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int count) {
+  if (item->CanCalculate()) FinalizeOfKind(item->Kind(), sv, count);
 }
 
 // An integer of type `t` into the kept values (`d` 1) or out of them (-1), their count aside.
@@ -1901,9 +1907,17 @@ bool TcxDataSummary::CalculateKeptGroups(TcxDataSummaryItems* items) {
     if (held.size() != std::size_t(n)) held = std::vector<Variant>(std::size_t(n));
     for (int i = 0; i < n; ++i) {
       const int ti = k->TypedOf[std::size_t(i)];
-      if (kept && ti != -1 && (k->Stays[std::size_t(ti)] >> at & 1) != 0) continue;
-      held[std::size_t(i)] = ti != -1 ? RunToVariant(k->Typed[std::size_t(ti)].Values[g]) : Variant();
-      FinalizeValue(items->Items(i), held[std::size_t(i)], ti != -1 ? k->Typed[std::size_t(ti)].Counts[g] : 0);
+      Variant& v = held[std::size_t(i)];
+      if (ti == -1) {
+        v = Variant();
+        FinalizeValue(items->Items(i), v, 0);
+        continue;
+      }
+      if (kept && (k->Stays[std::size_t(ti)] >> at & 1) != 0) continue;
+      // A typed item calculates, of the kind it was read with (MergedFromIsNow above).
+      const TTypedSummary& t = k->Typed[std::size_t(ti)];
+      v = RunToVariant(t.Values[g]);
+      FinalizeOfKind(t.Kind, v, t.Counts[g]);
     }
   }
   k->Build = info->GroupsBuild();
@@ -1941,7 +1955,7 @@ void TcxDataSummary::NoteLeft() {
   if (keptGroups_ && keptGroups_->LeavingNoted) keptGroups_->LeftStamp = controller_->Storage()->ChangeStamp();
 }
 
-bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int holder, bool keepValues) {
+bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int holder, bool keepValues) {
   groupValuesKept_ = false;
   TKeptGroups* k = keptGroups_.get();
   if (k == nullptr) return false;
@@ -1964,10 +1978,9 @@ bool TcxDataSummary::TakeOutOfGroups(const TcxDataGroups& groups, int pos, int h
     // Made in the room of the groups it leaves (Touched): no allocation per deletion.
     std::vector<int>& chain = k->Touched;
     for (int h = g; h != -1; h = groups.ParentOf(h)) chain.push_back(h);
+    // Each holds the position: one that holds no other is left empty.
     std::size_t emptied = 0;
-    while (emptied < chain.size() && groups.FirstRecordPos(chain[emptied]) == pos &&
-           groups.LastRecordPos(chain[emptied]) == pos)
-      ++emptied;
+    while (emptied < chain.size() && groups.HoldsOnePos(chain[emptied])) ++emptied;
     const bool nullIgnore = options_.Contains(soNullIgnore);
     for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) {
       TTypedSummary& t = k->Typed[ti];
