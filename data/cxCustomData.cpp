@@ -1082,11 +1082,6 @@ void TcxCustomDataController::EndLocate() {
 
 bool TcxCustomDataController::IsNotificationLocked() const { return provider_->NotificationLockCount() != 0; }
 
-void TcxCustomDataController::Change(TcxDataControllerChanges changes) {
-  changes_ += changes;
-  CheckChanges();
-}
-
 // The owner's reaction may free the controller (or the owner): a freed controller tells nobody.
 // A change round holds the controller as a notice does (TFreeHold, TInUse): inside one, its hold
 // is the notice's.
@@ -1102,7 +1097,8 @@ void TcxCustomDataController::NotifyControl(TcxUpdateControlInfo& info) {
 }
 
 // The flag's end cannot throw: a catch, which the normal road does not pay for, ends it on the
-// other.
+// other. Inside a change round the controller is held already and tested before each pass: the
+// round's notices come here straight.
 void TcxCustomDataController::NotifyOwner(TcxUpdateControlInfo& info) {
   inNotifyControl_ = true;
   try {
@@ -1131,7 +1127,31 @@ void TcxCustomDataController::CheckChanges() {
   // The flag's end cannot throw (see NotifyOwner).
   inChangeRound_ = true;
   try {
-    RunChangeRound();
+    // While the records are loaded or run through further up, a structure change waits for the
+    // end of that load or run, which takes it.
+    auto recordsInUse = [this] { return loadingRecords_ || info_->InCalculation(); };
+    // A structure change that waited for a run over the records counts even when the changes
+    // it noted were reported meanwhile (a check from inside the run dispatched them). Each pass
+    // starts with the controller tested (above, or after each call out below).
+    while (info_->LockCount() == 0 && (!changes_.Empty() || structureChanged_)) {
+      if (structureChanged_) {
+        structureChanged_ = false;
+        readWhole_ = 0;
+        LayoutChanged(1);
+        if (IsFreed()) break;
+        // The records are read again first: the owner is told once, of what it then shows. A
+        // pass whose load read the source whole and left it as it read it changed nothing (a
+        // handler reported the records changed meanwhile): another would read the same, and the
+        // round goes on to tell the owner. A walk its handlers cut short read nothing whole, and
+        // is read again.
+        if (structureChanged_ && !recordsInUse()) {
+          if (readWhole_ == 0 || readWhole_ != provider_->SourceStamp()) continue;
+          structureChanged_ = false;
+        }
+      }
+      DispatchChanges();
+      if (IsFreed() || recordsInUse()) break;
+    }
   } catch (...) {
     inChangeRound_ = false;
     throw;
@@ -1139,40 +1159,29 @@ void TcxCustomDataController::CheckChanges() {
   inChangeRound_ = false;
 }
 
-void TcxCustomDataController::RunChangeRound() {
-  // While the records are loaded or run through further up, a structure change waits for the
-  // end of that load or run, which takes it.
-  auto recordsInUse = [this] { return loadingRecords_ || info_->InCalculation(); };
-  while (info_->LockCount() == 0) {
-    // A structure change that waited for a run over the records counts even when the changes
-    // it noted were reported meanwhile (a check from inside the run dispatched them).
-    if ((changes_.Empty() && !structureChanged_) || IsFreed()) return;
-    if (structureChanged_) {
-      structureChanged_ = false;
-      readWhole_ = 0;
-      LayoutChanged(1);
-      if (IsFreed()) return;
-      // The records are read again first: the owner is told once, of what it then shows. A pass
-      // whose load read the source whole and left it as it read it changed nothing (a handler
-      // reported the records changed meanwhile): another would read the same, and the round goes
-      // on to tell the owner. A walk its handlers cut short read nothing whole, and is read again.
-      if (structureChanged_ && !recordsInUse()) {
-        if (readWhole_ == 0 || readWhole_ != provider_->SourceStamp()) continue;
-        structureChanged_ = false;
-      }
-    }
-    DispatchChanges();
-    if (IsFreed() || recordsInUse()) return;
-  }
-}
-
 // Each step tells the owner or runs a handler, which may free the controller: the steps after
-// it are not taken then.
+// it are not taken then. The round calls it with the controller held and not freed.
 void TcxCustomDataController::DispatchChanges() {
-  TcxDataControllerChanges c = changes_;
+  const TcxDataControllerChanges c = changes_;
   changes_.Clear();
   if (c.Contains(dccData)) {
-    NotifyDataChanged();
+    // The description of the change is delivered and let go however the notice ends (see
+    // NotifyOwner). The notice is the controller's own, filled in anew each time: a round
+    // never tells two at once.
+    const Byte kind = DeliveredDataChangeKind(dataChangeKind_, dataChangeItem_, dataChangeRecord_);
+    dataChangeKind_ = kind;
+    dataChangedInfo_.Kind = kind;
+    dataChangedInfo_.ItemIndex = dataChangeItem_;
+    dataChangedInfo_.RecordIndex = dataChangeRecord_;
+    try {
+      NotifyOwner(dataChangedInfo_);
+      // Nobody else to tell (the usual case): no call.
+      if (DataChangeHeard()) DoDataChanged();
+    } catch (...) {
+      ResetDataChangeInfo();
+      throw;
+    }
+    ResetDataChangeInfo();
   } else if (c.Contains(dccLayout) || c.Contains(dccDetail) || c.Contains(dccExpanding)) {
     TcxLayoutChangedInfo info;
     NotifyControl(info);
@@ -1222,22 +1231,6 @@ void TcxCustomDataController::ResetDataChangeInfo() {
 
 bool TcxCustomDataController::IsNewItemRecord(int recordIndex) {
   return useNewItemRowForEditing_ && newItemRecordIndex_ != 0 && recordIndex == newItemRecordIndex_;
-}
-
-void TcxCustomDataController::NotifyDataChanged() {
-  const Byte kind = DeliveredDataChangeKind(dataChangeKind_, dataChangeItem_, dataChangeRecord_);
-  dataChangeKind_ = kind;
-  TcxDataChangedInfo info(kind, dataChangeItem_, dataChangeRecord_);
-  // The description is let go however the notice ends (see NotifyOwner).
-  try {
-    NotifyControl(info);
-    // Nobody else to tell (the usual case): no call.
-    if (DataChangeHeard()) DoDataChanged();
-  } catch (...) {
-    ResetDataChangeInfo();
-    throw;
-  }
-  ResetDataChangeInfo();
 }
 
 void TcxCustomDataController::DoDataChanged() {

@@ -72,8 +72,8 @@ enum : int { dceInserting = 1, dceEditing = 2, dceChanging = 4, dceModified = 8 
 // ---------------------------------------------------------------------------------------------
 // Update-info objects: what the controller tells its owner. The owner must not keep them.
 
-// What an update-info object tells, so that an owner picks its reaction with one virtual call
-// (each change of a record reaches it).
+// What an update-info object tells, so that an owner picks its reaction with one read (each
+// change of a record reaches it).
 enum TcxUpdateControlKind : Byte {
   uckOther, uckLayoutChanged, uckDataChanged, uckFocusedRowChanged, uckFocusedRecordChanged, uckSelectionChanged,
   uckSearchChanged, uckBookmarkChanged, uckUpdateRecord, uckGroupingChanging
@@ -85,32 +85,38 @@ class TcxUpdateControlInfo : public TObject {
   // Made for one call: nothing encloses it. The controller that hands it to its owner's handler
   // raises nothing once it is freed (UpdateControl).
   TObject* EnclosingObject() const override { return nullptr; }
-  virtual TcxUpdateControlKind UpdateKind() const { return uckOther; }
+  TcxUpdateControlKind UpdateKind() const { return kind_; }
+
+ protected:
+  explicit TcxUpdateControlInfo(TcxUpdateControlKind kind) : kind_(kind) {}
+
+ private:
+  TcxUpdateControlKind kind_;
 };
 class TcxLayoutChangedInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckLayoutChanged; }
+  TcxLayoutChangedInfo() : TcxUpdateControlInfo(uckLayoutChanged) {}
 };
 class TcxDataChangedInfo : public TcxUpdateControlInfo {
  public:
-  TcxDataChangedInfo(Byte kind, int itemIndex, int recordIndex) : Kind(kind), ItemIndex(itemIndex), RecordIndex(recordIndex) {}
-  TcxUpdateControlKind UpdateKind() const override { return uckDataChanged; }
+  TcxDataChangedInfo(Byte kind, int itemIndex, int recordIndex)
+      : TcxUpdateControlInfo(uckDataChanged), Kind(kind), ItemIndex(itemIndex), RecordIndex(recordIndex) {}
   Byte Kind;
   int ItemIndex;
   int RecordIndex;
 };
 class TcxFocusedRowChangedInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckFocusedRowChanged; }
-  TcxFocusedRowChangedInfo(int row, int prevRow) : FocusedRowIndex(row), PrevFocusedRowIndex(prevRow) {}
+  TcxFocusedRowChangedInfo(int row, int prevRow)
+      : TcxUpdateControlInfo(uckFocusedRowChanged), FocusedRowIndex(row), PrevFocusedRowIndex(prevRow) {}
   int FocusedRowIndex;
   int PrevFocusedRowIndex;
 };
 class TcxFocusedRecordChangedInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckFocusedRecordChanged; }
   TcxFocusedRecordChangedInfo(int prevRecord, int record, int row, int prevRow, bool newItemRowChanged)
-      : PrevFocusedRecordIndex(prevRecord), FocusedRecordIndex(record), FocusedRowIndex(row),
+      : TcxUpdateControlInfo(uckFocusedRecordChanged),
+        PrevFocusedRecordIndex(prevRecord), FocusedRecordIndex(record), FocusedRowIndex(row),
         PrevFocusedRowIndex(prevRow), NewItemRowFocusingChanged(newItemRowChanged) {}
   int PrevFocusedRecordIndex;
   int FocusedRecordIndex;
@@ -120,28 +126,27 @@ class TcxFocusedRecordChangedInfo : public TcxUpdateControlInfo {
 };
 class TcxSelectionChangedInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckSelectionChanged; }
+  TcxSelectionChangedInfo() : TcxUpdateControlInfo(uckSelectionChanged) {}
   std::vector<int> RowIndexes;
   int ChangedRowCount() const { return int(RowIndexes.size()); }
   int ChangedRowIndex(int i) const { return RowIndexes.at(std::size_t(i)); }
 };
 class TcxSearchChangedInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckSearchChanged; }
+  TcxSearchChangedInfo() : TcxUpdateControlInfo(uckSearchChanged) {}
 };
 class TcxBookmarkChangedInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckBookmarkChanged; }
+  TcxBookmarkChangedInfo() : TcxUpdateControlInfo(uckBookmarkChanged) {}
 };
 class TcxUpdateRecordInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckUpdateRecord; }
-  explicit TcxUpdateRecordInfo(int recordIndex) : RecordIndex(recordIndex) {}
+  explicit TcxUpdateRecordInfo(int recordIndex) : TcxUpdateControlInfo(uckUpdateRecord), RecordIndex(recordIndex) {}
   int RecordIndex;
 };
 class TcxGroupingChangingInfo : public TcxUpdateControlInfo {
  public:
-  TcxUpdateControlKind UpdateKind() const override { return uckGroupingChanging; }
+  TcxGroupingChangingInfo() : TcxUpdateControlInfo(uckGroupingChanging) {}
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -983,8 +988,8 @@ class TcxCustomDataControllerInfo : public TObject {
   explicit TcxCustomDataControllerInfo(TcxCustomDataController* controller);
   ~TcxCustomDataControllerInfo() override;
 
-  virtual void CheckSelection();
-  virtual void Recalculate();
+  void CheckSelection();
+  void Recalculate();
 
   // Change requests.
   void Lock() { ++lockCount_; }
@@ -994,7 +999,10 @@ class TcxCustomDataControllerInfo : public TObject {
   }
   int LockCount() const { return lockCount_; }
   void CheckChanges();
-  void RefreshRecords();
+  void RefreshRecords() {
+    NoteRecordsChanged();
+    CheckChanges();
+  }
   // What a change of the records asks of the next run (RefreshRecords without the run).
   void NoteRecordsChanged();
   // How many runs the pipeline made (tests count the work of a change).
@@ -1196,8 +1204,8 @@ class TcxCustomDataControllerInfo : public TObject {
 
  private:
   friend class TcxCustomDataController;
-  void ApplyChanges();
-  // The end of a run, whichever road it took: the run's state let go, the changes applied.
+  // The end of a run, whichever road it took: the run's state let go, the changes applied (told
+  // as the controller's changes).
   void FinishRun();
   // A deletion applied in place in an ungrouped live list (RunsDeletionInPlace) runs only the
   // steps it has something to do in: the record out of the list (taken out already), the
@@ -2669,7 +2677,10 @@ class TcxCustomDataController : public TPersistent {
   void LockDataChanged() { ++dataChangeLockCount_; }
   void UnlockDataChanged() { --dataChangeLockCount_; }
   bool IsNotificationLocked() const;
-  void Change(TcxDataControllerChanges changes);
+  void Change(TcxDataControllerChanges changes) {
+    changes_ += changes;
+    CheckChanges();
+  }
   // Tells the owner; the info lives for the call (made on the caller's stack).
   void NotifyControl(TcxUpdateControlInfo& info);
   void CheckChanges();
@@ -2933,7 +2944,6 @@ class TcxCustomDataController : public TPersistent {
   void DoDeleteRecords(std::vector<int>& list);
   void DoDeleteFocused();
   void DispatchChanges();
-  void NotifyDataChanged();
   // The kind a data-change description is delivered as: a value change without an item is a
   // change of its record, a change of a record that names none is a change of everything.
   Byte DeliveredDataChangeKind(Byte kind, int itemIndex, int recordIndex);
@@ -3029,6 +3039,8 @@ class TcxCustomDataController : public TPersistent {
   int dataChangeItem_ = -1;
   int dataChangeRecord_ = -1;
   bool dataChangeSet_ = false;
+  // The notice of a data change the round hands the owner (DispatchChanges).
+  TcxDataChangedInfo dataChangedInfo_{dckAll, -1, -1};
   bool inDeleteSelection_ = false;
   int nearestRecordIndex_ = -1;
   TcxDataFocusingInfo reportedFocus_;
@@ -3049,8 +3061,6 @@ class TcxCustomDataController : public TPersistent {
  private:
   // NotifyControl's call of the owner, with InNotifyControl set for it.
   void NotifyOwner(TcxUpdateControlInfo& info);
-  // CheckChanges' round, run with the controller held and the round's flag set.
-  void RunChangeRound();
 
   TOwnedPtr<TcxDataStorage> storage_;
   TOwnedPtr<TcxCustomDataFieldList> fields_;

@@ -988,11 +988,6 @@ void TcxCustomDataControllerInfo::CheckChanges() {
   }
 }
 
-void TcxCustomDataControllerInfo::RefreshRecords() {
-  NoteRecordsChanged();
-  CheckChanges();
-}
-
 void TcxCustomDataControllerInfo::NoteRecordsChanged() {
   changes_ |= dcicRecords;
   // With no record left the summaries read none: they go to nothing even while they are locked
@@ -1330,7 +1325,24 @@ void TcxCustomDataControllerInfo::FinishRun() {
   carriedSummaries_.clear();
   fastFieldCount_ = 0;
   inCalculation_ = false;
-  ApplyChanges();
+  // The run's changes, told as the controller's.
+  const Word ch = changes_;
+  changes_ = 0;
+  TcxCustomDataController* c = controller_;
+  TcxDataControllerChanges out;
+  if (ch & (dcicLayout | dcicSorting)) out += dccLayout;
+  if (ch & (dcicRecords | dcicGrouping | dcicExpanding)) out += dccData;
+  if (ch & (dcicFocus | dcicFocusedRecord | dcicFocusedRecordChanged)) out += dccFocus;
+  if (ch & dcicSelection) out += dccSelection;
+  if (ch & dcicSummary) out += dccExpanding;
+  if (c->GroupingChangedFlag()) out += dccGrouping;
+  if (c->SortingChangedFlag()) out += dccSorting;
+  c->GroupingChangedFlag() = false;
+  c->SortingChangedFlag() = false;
+  c->StorageLoadedFlag() = false;
+  c->FilterChangedFlag() = false;
+  c->SortingBySummaryChangedFlag() = false;
+  c->Change(out);
 }
 
 bool TcxCustomDataControllerInfo::RunsDeletionInPlace() const {
@@ -1397,26 +1409,6 @@ void TcxCustomDataControllerInfo::ChooseSaveStates() {
   // the groups) instead of being saved group by group and found again by the records' values.
   keepExpansion_ = inPlaceDeletion_ && states == esExpanded && IsGrouped();
   SaveExpandingState(states);
-}
-
-void TcxCustomDataControllerInfo::ApplyChanges() {
-  Word ch = changes_;
-  changes_ = 0;
-  TcxCustomDataController* c = controller_;
-  TcxDataControllerChanges out;
-  if (ch & (dcicLayout | dcicSorting)) out += dccLayout;
-  if (ch & (dcicRecords | dcicGrouping | dcicExpanding)) out += dccData;
-  if (ch & (dcicFocus | dcicFocusedRecord | dcicFocusedRecordChanged)) out += dccFocus;
-  if (ch & dcicSelection) out += dccSelection;
-  if (ch & dcicSummary) out += dccExpanding;
-  if (c->GroupingChangedFlag()) out += dccGrouping;
-  if (c->SortingChangedFlag()) out += dccSorting;
-  c->GroupingChangedFlag() = false;
-  c->SortingChangedFlag() = false;
-  c->StorageLoadedFlag() = false;
-  c->FilterChangedFlag() = false;
-  c->SortingBySummaryChangedFlag() = false;
-  c->Change(out);
 }
 
 bool TcxCustomDataControllerInfo::IsPlainList(int n) const {
