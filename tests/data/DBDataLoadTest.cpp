@@ -1338,3 +1338,44 @@ TEST(DBDataLoad, AnUntoldMoveAmongGroupsLeavesTheFocusAsTheToldMoveDoes) {
     EXPECT_EQ(sides[0].C.Column(0), sides[1].C.Column(0));
   }
 }
+
+// The data set's moves check its links' browse mode only where a link hears that check: a
+// controller's link does nothing with it, so a data set shown by controllers alone sends none,
+// and another link beside them hears every one; the controller follows the moves either way.
+TEST(DBDataLoad, TheBrowseCheckGoesOnlyWhereALinkHearsIt) {
+  // Counts the browse-mode checks it sends to its sources.
+  class TCheckCounting : public TMemDataSet {
+   public:
+    TCheckCounting() : TMemDataSet(nullptr) {}
+    int Checks = 0;
+    void DataEvent(TDataEvent event, NativeInt info) override {
+      if (event == deCheckBrowseMode) ++Checks;
+      TMemDataSet::DataEvent(event, info);
+    }
+  };
+  for (bool plainLink : {false, true}) {
+    SCOPED_TRACE(plainLink ? "a plain link beside the controller" : "the controller alone");
+    TCheckCounting ds;
+    ds.AddFieldDef("id", ftInteger);
+    for (int i = 1; i <= 6; ++i) ds.AppendRow({i});
+    TDataSource src{nullptr};
+    src.SetDataSet(&ds);
+    ds.Open();
+    TTestDBController c;
+    c.AddColumn("id");
+    c.SetDataSource(&src);
+    TScrollCounter link;
+    if (plainLink) link.SetDataSource(&src);
+    ds.Checks = 0;
+    ds.Next();
+    ds.SetRecNo(4);
+    EXPECT_EQ(c.FocusedText(0), "4");
+    ds.Delete();
+    EXPECT_EQ(c.FocusedText(0), "5");
+    ds.First();
+    EXPECT_EQ(ds.Checks, plainLink ? 4 : 0);
+    EXPECT_EQ(c.FocusedText(0), "1");
+    EXPECT_EQ(c.GetRecordCount(), 5);
+    link.SetDataSource(nullptr);
+  }
+}

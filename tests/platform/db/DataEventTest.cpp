@@ -269,6 +269,49 @@ TEST(DataEventOrder, TheBrowseCheckReachesOnlyTheLinksThatHearIt) {
   }
 }
 
+// A data set none of whose sources has a link that hears the browse-mode check sends none: what
+// it counts follows the links and the sources as they join and leave.
+TEST(DataEventOrder, ADataSetSendsTheBrowseCheckOnlyWhileALinkHearsIt) {
+  struct TCounting : TMemDataSet {
+    TCounting() : TMemDataSet(nullptr) {}
+    int checks = 0;
+    void DataEvent(TDataEvent event, NativeInt info) override {
+      if (event == deCheckBrowseMode) ++checks;
+      TMemDataSet::DataEvent(event, info);
+    }
+  } ds;
+  ds.AddFieldDef("id", ftInteger);
+  for (int i = 1; i <= 5; ++i) ds.AppendRow({i});
+  TDataSource first{nullptr}, second{nullptr};
+  first.SetDataSet(&ds);
+  ds.Open();
+  Log log;
+  LogLink quiet(&first, &log, "q:", 1, true, false);
+  LogLink hearing(nullptr, &log, "h:");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool sent;
+  };
+  const Step steps[] = {
+      {"a link that skips it alone", [] {}, false},
+      {"one that hears it, on a source of no data set", [&] { hearing.SetDataSource(&second); }, false},
+      {"that source joined the data set", [&] { second.SetDataSet(&ds); }, true},
+      {"the link left", [&] { hearing.SetDataSource(nullptr); }, false},
+      {"it joined the first source", [&] { hearing.SetDataSource(&first); }, true},
+      {"the second source left, the link on the first", [&] { second.SetDataSet(nullptr); }, true},
+      {"the link moved to the second source", [&] { hearing.SetDataSource(&second); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ds.checks = 0;
+    ds.SetRecNo(ds.RecNo() == 1 ? 2 : 1);
+    EXPECT_EQ(ds.checks, step.sent ? 1 : 0);
+  }
+  hearing.SetDataSource(nullptr);
+}
+
 // Notes the order in which links hear a scroll; one of them acts the first time it hears it.
 struct ScrollOrder {
   std::vector<int> heard;
