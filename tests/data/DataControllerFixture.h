@@ -19,24 +19,31 @@ class TLoggingController : public TcxDataController {
   explicit TLoggingController(TComponent* owner = nullptr) : TcxDataController(owner) {}
 
   void UpdateControl(TcxUpdateControlInfo* info) override {
+    // The kind an owner picks its reaction by, read as it reads it, names the notice's class.
+    TcxUpdateControlKind kind = uckOther;
+    auto told = [&](const String& text, TcxUpdateControlKind of) {
+      Log.push_back(text);
+      kind = of;
+    };
     if (auto* d = dynamic_cast<TcxDataChangedInfo*>(info))
-      Log.push_back(Format("Data(%d,%d,%d)", {int(d->Kind), d->ItemIndex, d->RecordIndex}));
+      told(Format("Data(%d,%d,%d)", {int(d->Kind), d->ItemIndex, d->RecordIndex}), uckDataChanged);
     else if (auto* f = dynamic_cast<TcxFocusedRowChangedInfo*>(info))
-      Log.push_back(Format("Row(%d,%d)", {f->FocusedRowIndex, f->PrevFocusedRowIndex}));
+      told(Format("Row(%d,%d)", {f->FocusedRowIndex, f->PrevFocusedRowIndex}), uckFocusedRowChanged);
     else if (auto* r = dynamic_cast<TcxFocusedRecordChangedInfo*>(info))
-      Log.push_back(Format("Record(%d,%d)", {r->PrevFocusedRecordIndex, r->FocusedRecordIndex}));
+      told(Format("Record(%d,%d)", {r->PrevFocusedRecordIndex, r->FocusedRecordIndex}), uckFocusedRecordChanged);
     else if (auto* s = dynamic_cast<TcxSelectionChangedInfo*>(info))
-      Log.push_back(Format("Selection(%d)", {s->ChangedRowCount()}));
+      told(Format("Selection(%d)", {s->ChangedRowCount()}), uckSelectionChanged);
     else if (dynamic_cast<TcxGroupingChangingInfo*>(info))
-      Log.push_back("GroupingChanging");
+      told("GroupingChanging", uckGroupingChanging);
     else if (dynamic_cast<TcxLayoutChangedInfo*>(info))
-      Log.push_back("Layout");
+      told("Layout", uckLayoutChanged);
     else if (dynamic_cast<TcxBookmarkChangedInfo*>(info))
-      Log.push_back("Bookmark");
+      told("Bookmark", uckBookmarkChanged);
     else if (auto* u = dynamic_cast<TcxUpdateRecordInfo*>(info))
-      Log.push_back(Format("UpdateRecord(%d)", {u->RecordIndex}));
+      told(Format("UpdateRecord(%d)", {u->RecordIndex}), uckUpdateRecord);
     else if (dynamic_cast<TcxSearchChangedInfo*>(info))
-      Log.push_back("Search");
+      told("Search", uckSearchChanged);
+    EXPECT_EQ(int(info->UpdateKind()), int(kind)) << (Log.empty() ? String() : Log.back());
     if (Raise) throw Exception("owner failed");
   }
 

@@ -243,6 +243,32 @@ TEST(DataControllerChanges, ANoticeEndsWithTheOwnersHandler) {
   EXPECT_EQ(told[1], told[0]);
 }
 
+// The notice an owner is handed names the change it was told of for the whole of its handler,
+// while the handler changes the data again; that change is told next (as one of everything: it
+// came while the description was being told).
+TEST(DataControllerChanges, ANoticeKeepsWhatItTellsWhileTheOwnerChangesTheData) {
+  struct TEditingOwner : TLoggingController {
+    void UpdateControl(TcxUpdateControlInfo* info) override {
+      TLoggingController::UpdateControl(info);
+      auto* d = dynamic_cast<TcxDataChangedInfo*>(info);
+      if (d == nullptr || !armed) return;
+      armed = false;
+      SetValue(2, 0, 9);
+      AfterEdit = Format("Data(%d,%d,%d)", {int(d->Kind), d->ItemIndex, d->RecordIndex});
+    }
+    bool armed = false;
+    String AfterEdit;
+  };
+  TEditingOwner c;
+  c.AddTypedItem(kInt);
+  c.SetRecordCount(3);
+  c.Log.clear();
+  c.armed = true;
+  c.SetValue(1, 0, 5);
+  EXPECT_EQ(c.AfterEdit, "Data(0,0,1)");
+  EXPECT_EQ(Only(c.Log, "Data"), Texts({"Data(0,0,1)", "Data(4,-1,-1)"}));
+}
+
 TEST(DataControllerChanges, SortingChangedFiresOnceEvenWhenRaisedFromItsHandler) {
   TLoggingController c;
   c.AddTypedItem(kInt);
