@@ -357,8 +357,9 @@ TEST(ChangesAppliedAtOnce, PlacesOfRecordsAfterEachDeletionAreThoseOfTheRows) {
       SCOPED_TRACE(after);
       std::vector<int> placeOf(std::size_t(c.GetRecordCount()), -1);
       for (int row = 0; row < c.RowCount(); ++row) placeOf[std::size_t(c.RowInfoAt(row).RecordIndex)] = row;
-      if (askedFirst >= 0 && askedFirst < c.GetRecordCount())
+      if (askedFirst >= 0 && askedFirst < c.GetRecordCount()) {
         EXPECT_EQ(c.FilteredRecordListIndexOf(askedFirst), placeOf[std::size_t(askedFirst)]) << "record " << askedFirst;
+      }
       // Each record twice: the second answer is the one kept from the first.
       for (int r = 0; r < c.GetRecordCount(); ++r)
         for (int again = 0; again < 2; ++again)
