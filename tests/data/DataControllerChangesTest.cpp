@@ -337,6 +337,46 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   expectFooter("a hidden record deleted");
 }
 
+// The place of a record in the list, asked right after each deletion in place, is the one the
+// rows show: for a record the filter leaves out (none, -1), for the record asked last before the
+// deletion (its place moves with it), and for the record that takes a deleted one's index.
+TEST(ChangesAppliedAtOnce, PlacesOfRecordsAfterEachDeletionAreThoseOfTheRows) {
+  struct TView {
+    const char* Name;
+    bool Sorted;
+  };
+  for (const TView& view : {TView{"filtered", false}, TView{"filtered, sorted by V descending", true}}) {
+    SCOPED_TRACE(view.Name);
+    TLoggingController c;
+    // K = record % 3, the filter K <> 0; V = record.
+    FillKIdV(c, Records(30, [](int r) { return std::array<int, 3>{r % 3, r, r}; }));
+    c.Filter()->AddItem(nullptr, c.ItemObject(kK), foNotEqual, 0, "0");
+    c.Filter()->SetActive(true);
+    if (view.Sorted) c.ChangeItemSortOrder(kV, soDescending);
+    auto expectPlaces = [&](int askedFirst, const std::string& after) {
+      SCOPED_TRACE(after);
+      std::vector<int> placeOf(std::size_t(c.GetRecordCount()), -1);
+      for (int row = 0; row < c.RowCount(); ++row) placeOf[std::size_t(c.RowInfoAt(row).RecordIndex)] = row;
+      if (askedFirst >= 0 && askedFirst < c.GetRecordCount()) {
+        EXPECT_EQ(c.FilteredRecordListIndexOf(askedFirst), placeOf[std::size_t(askedFirst)]) << "record " << askedFirst;
+      }
+      // Each record twice: the second answer is the one kept from the first.
+      for (int r = 0; r < c.GetRecordCount(); ++r)
+        for (int again = 0; again < 2; ++again)
+          EXPECT_EQ(c.FilteredRecordListIndexOf(r), placeOf[std::size_t(r)]) << "record " << r << (again ? ", again" : "");
+    };
+    // Each step: the record asked for, then the record deleted (before it, after it, itself, one
+    // the filter leaves out).
+    const std::pair<int, int> steps[] = {{10, 4}, {10, 20}, {9, 9}, {7, 3}, {5, 6}, {5, 1}};
+    for (const auto& [asked, deleted] : steps) {
+      c.FilteredRecordListIndexOf(asked);
+      c.DeleteRecord(deleted);
+      expectPlaces(asked - int(asked > deleted), "record " + std::to_string(deleted) + " deleted after record " +
+                                                     std::to_string(asked) + " was asked for");
+    }
+  }
+}
+
 // A column whose footer item went, the column removed after it, is read no more: the deletions after it take the
 // record's part out of the other items only (a note that kept the columns of the last deletion
 // read the freed column).
