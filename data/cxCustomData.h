@@ -2193,6 +2193,8 @@ class TcxDataSummary : public TPersistent {
     bool operator==(const TMergedFrom&) const = default;
   };
   TMergedFrom MergedFromNow(TcxDataSummaryItems* items) const;
+  // The same written into `from` (its room for the items kept).
+  void MergedFromNowInto(TcxDataSummaryItems* items, TMergedFrom& from) const;
   // Whether mergedFrom_ holds what MergedFromNow gives, read in place (no list made): all of it,
   // or (`itemsOnly`) its items and Null option.
   bool MergedFromIsNow(TcxDataSummaryItems* items, bool itemsOnly = false) const;

@@ -1584,7 +1584,7 @@ bool TcxDataSummary::CalculateGroupsByMerging() {
   if (items->Count() == 0) {
     groups.ClearSummaryValues();
     keptGroups_.reset();
-    mergedFrom_ = MergedFromNow(items);
+    MergedFromNowInto(items, mergedFrom_);
     mergedBuild_ = build;
     return true;
   }
@@ -1946,8 +1946,8 @@ void TcxDataSummary::NoteLeavingGroups(int record) {
     return;
   }
   const Byte* b = storage->BufferOf(record);
-  k->Leaving.clear();
-  for (const TTypedSummary& t : k->Typed) k->Leaving.push_back(ReadRunOf(t, b));
+  k->Leaving.resize(k->Typed.size());
+  for (std::size_t ti = 0; ti < k->Typed.size(); ++ti) k->Leaving[ti] = ReadRunOf(k->Typed[ti], b);
   k->LeavingNoted = true;
 }
 
@@ -2319,11 +2319,16 @@ std::pair<TcxCustomDataField*, TcxSummaryKind> MergedItem(TcxDataSummaryItem* it
 
 TcxDataSummary::TMergedFrom TcxDataSummary::MergedFromNow(TcxDataSummaryItems* items) const {
   TMergedFrom from;
+  MergedFromNowInto(items, from);
+  return from;
+}
+
+void TcxDataSummary::MergedFromNowInto(TcxDataSummaryItems* items, TMergedFrom& from) const {
   from.GroupsToken = controller_->Info()->GroupsToken();
   from.ChangeStamp = controller_->Storage()->ChangeStamp();
   from.NullIgnore = options_.Contains(soNullIgnore);
+  from.Items.clear();
   for (int i = 0; i < items->Count(); ++i) from.Items.push_back(MergedItem(items->Items(i)));
-  return from;
 }
 
 bool TcxDataSummary::MergedFromIsNow(TcxDataSummaryItems* items, bool itemsOnly) const {
