@@ -329,6 +329,18 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   for (int r = 0; r < c.GetRecordCount(); ++r)
     if (c.GetValue(r, kK).AsInteger() != 0) left.push_back(c.GetValue(r, kV).AsInteger());
   expectFooter("filtered");
+  // The smallest shown leaves twice: the next is found among the records shown, not among the
+  // hidden ones (V 4 and 7), the second time smaller than the one found.
+  for (const char* after : {"the smallest shown deleted", "the smallest shown deleted again"}) {
+    int smallest = -1;
+    for (int r = 0; r < c.GetRecordCount(); ++r)
+      if (c.GetValue(r, kK).AsInteger() != 0 &&
+          (smallest == -1 || c.GetValue(r, kV).AsInteger() < c.GetValue(smallest, kV).AsInteger()))
+        smallest = r;
+    c.DeleteRecord(smallest);
+    left.erase(std::min_element(left.begin(), left.end()));
+    expectFooter(after);
+  }
   int hidden = -1;
   for (int r = 0; r < c.GetRecordCount() && hidden == -1; ++r)
     if (c.GetValue(r, kK).AsInteger() == 0) hidden = r;
