@@ -548,6 +548,9 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculati
        {{'a', 0, {}}, {'s', 3, -10}, {'s', 0, 1}, {'s', 1, -20}, {'s', 2, kTop}, {'d', 2, {}}}},
       {"64-bit parts past the top", {kMax, Int64(-5), Null()},
        {{'a', 0, {}}, {'s', 3, Int64(3)}, {'s', 2, Int64(1)}, {'s', 1, Null()}, {'d', 1, {}}}},
+      // An edit takes in a zero: the first integer (a total of Nulls ignored is Null before it),
+      // then the first 64-bit value (the total's type), neither moving the total's value.
+      {"a zero the first integer, then a 64-bit zero", {Null(), Null()}, {{'s', 0, 0}, {'s', 1, Int64(0)}}},
       {"a minimum of a smaller integer kind", {5, Null()},
        {{'a', 0, {}}, {'s', 2, Variant(int16_t(1))}, {'i', 0, {}}, {'s', 0, 0}, {'s', 2, Null()}}},
   };
