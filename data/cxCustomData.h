@@ -2064,17 +2064,14 @@ class TcxDataSummary : public TPersistent {
   // the whole calculation's result then, whose type follows from the total.
   struct TKeptFooterItem {
     bool Exact = false;
+    // The item's value may differ from the one CalculateFooter last made of these.
+    bool Moved = false;
     __int128 Acc = 0;
     int Count = 0;  // the calculation's count (Nulls in it unless they are ignored)
     int Wide = 0;
     int Ints = 0;
     int Nulls = 0;
-    bool operator==(const TKeptFooterItem&) const = default;
   };
-  // Takes a value of the item's field into the kept values (`in`) or out of them; false where
-  // they cannot (a value other than Null or an integer, an extreme that leaves while other
-  // integers stay).
-  static bool TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in);
   // A value as the kept values take it: a Null, an integer (not a Boolean) or another value.
   struct TKeptRead {
     enum TWhat : Byte { kNull, kInteger, kOther };
@@ -2082,16 +2079,29 @@ class TcxDataSummary : public TPersistent {
     Int64 X = 0;
     TVarType Type = varNull;
   };
-  // The same for a value read as KeptReadOf reads it (or ReadKept, off a record buffer).
   static TKeptRead KeptReadOf(const Variant& v);
-  static bool TakeKeptValue(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v, bool nullIgnore, bool in);
+  // Takes a value of the item's field, read as KeptReadOf reads it (or ReadKept, off a record
+  // buffer), into the kept values (`In`) or out of them, and notes whether the item's value
+  // moved; false where they cannot (a value other than Null or an integer, an extreme that
+  // leaves while other integers stay).
+  template <bool In>
+  static bool TakeKeptValue(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v, bool nullIgnore);
   TcxValueDef* IntegerColumnOf(TcxCustomDataField* field) const;
-  static TKeptRead ReadKept(const TcxValueDef* def, const Byte* b);
+  // An integer column (IntegerColumnOf; none: Def null) as the kept values read it: its type
+  // then, and whether its values are 64-bit.
+  struct TKeptColumn {
+    const TcxValueDef* Def = nullptr;
+    TcxValueTypeClass Type = nullptr;
+    bool Wide = false;
+  };
+  TKeptColumn KeptColumnOf(TcxCustomDataField* field) const;
+  static TKeptRead ReadKept(const TKeptColumn& column, const Byte* b);
   // A Min's or Max's extreme `v` of `field` leaves while other integers stay: the extreme of the
   // list as it is now (the record gone) is read instead, and the value's part taken out; false
   // (nothing changed) where that cannot be (another kind or value, a value no integer).
   bool TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v, TcxCustomDataField* field);
-  static bool TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d);
+  template <bool In>
+  static bool TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t);
   // `list`: the record list read (the controller's when null). `runs`: the integer running values
   // (defined with AccumulateRange) of a caller that adds several ranges into the same values and
   // turns them into the values itself (FlushRuns); the pass's own when null.
@@ -2108,14 +2118,14 @@ class TcxDataSummary : public TPersistent {
   // The kept values of the footer's items over the list of the last whole calculation, taken at
   // the first change in place after it (before the change).
   void TakeKeptOfList();
-  // An integer column's values over `list`: how many were Null, integers and 64-bit ones, and the
-  // integers' total and extremes.
+  // An integer column's values over `list` (null: every stored record): how many were Null,
+  // integers and 64-bit ones, and the integers' total and extremes.
   struct TColumnTotals {
     int Ints = 0, Wide = 0, Nulls = 0;
     __int128 Sum = 0;
     Int64 Min = 0, Max = 0;
   };
-  static TColumnTotals TotalsOfColumn(const TcxRecordIndexList& list, TcxDataStorage* storage,
+  static TColumnTotals TotalsOfColumn(const TcxRecordIndexList* list, TcxDataStorage* storage,
                                       const TcxValueDef* column);
   std::vector<TKeptFooterItem> keptFooter_;
   // The items' kinds as the kept values took them (an item's kind changed drops the kept values).
@@ -2139,24 +2149,17 @@ class TcxDataSummary : public TPersistent {
   std::vector<TcxCustomDataField*> noteFields_;
   std::vector<int> noteSource_;
   std::vector<TKeptRead> noteRead_;
-  // The integer column of each of noteFields_ as the kept values took them (IntegerColumnOf).
-  std::vector<const TcxValueDef*> noteColumns_;
+  // The integer column of each of noteFields_ as the kept values took them (KeptColumnOf).
+  std::vector<TKeptColumn> noteColumns_;
   // noteFields_ and noteSource_ were taken with the kept values, at itemsChanges_ then: the
   // changes in place after it read them as they are.
   bool noteSourcesKept_ = false;
   unsigned noteItemsChanges_ = 0;
-  // The values and counts the footer is made of from the kept values (their room kept).
-  TcxDataSummaryValues keptValues_;
-  // The kind and kept values each element of the footer's array was made from by the kept values,
-  // while the array holds them (cleared by a whole calculation): an element whose kept values did
-  // not move is not made again.
-  struct TFooterWrittenFrom {
-    TcxSummaryKind Kind = skNone;
-    TKeptFooterItem Kept;  // ResultOfKept
-    bool operator==(const TFooterWrittenFrom&) const = default;
-  };
-  static TKeptFooterItem ResultOfKept(TcxSummaryKind kind, const TKeptFooterItem& e);
-  std::vector<TFooterWrittenFrom> footerWrittenFrom_;
+  // footerValues_ were made of the kept values (not by a whole calculation): those of the items
+  // whose kept values did not move since (Moved) are not made again.
+  bool footerFromKept_ = false;
+  // The item's value the kept values give, as FinalizeValue makes it of the whole calculation's.
+  static Variant ValueOfKept(TcxSummaryKind kind, const TKeptFooterItem& e, bool nullIgnore);
   // Turns the running values of the items into their results, in place.
   void FinalizeValues(TcxDataSummaryItems* items, TcxDataSummaryValues& values, TcxDataSummaryCountValues& counts);
   TcxCustomDataController* controller_;
@@ -2169,7 +2172,8 @@ class TcxDataSummary : public TPersistent {
   // Whether a summary group's items have an OnSummary handler (HasSummaryHandler).
   bool SummaryGroupHasHandler() const;
   bool destroying_ = false;
-  Variant footerValues_ = Null();
+  // The footer items' values (FooterSummaryValueAt); none: every value Null.
+  TcxDataSummaryValues footerValues_;
   bool inAfterSummary_ = false;
   int lockCount_ = 0;
   // Counts the items and summary groups added or taken out. A summary handler may free or add

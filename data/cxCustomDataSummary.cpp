@@ -1001,18 +1001,31 @@ void TcxDataSummary::FinalizeValue(TcxDataSummaryItem* item, Variant& sv, int co
   if (item->CanCalculate()) FinalizeOfKind(item->Kind(), sv, count);
 }
 
-// An integer of type `t` into the kept values (`d` 1) or out of them (-1), their count aside.
-inline bool TcxDataSummary::TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t, int d) {
+// An integer of type `t` into the kept values (`In`) or out of them, their count aside.
+template <bool In>
+inline bool TcxDataSummary::TakeKeptInteger(TKeptFooterItem& e, TcxSummaryKind kind, Int64 x, TVarType t) {
+  constexpr int d = In ? 1 : -1;
+  bool moved = false;
   if (kind == skSum || kind == skAverage) {
-    e.Acc += d > 0 ? __int128(x) : -__int128(x);
-  } else if (d > 0) {
-    if (e.Ints == 0 || (kind == skMin ? x < e.Acc : x > e.Acc)) e.Acc = x;
+    if constexpr (In)
+      e.Acc += x;
+    else
+      e.Acc -= x;
+    moved = x != 0 || kind == skAverage;
+  } else if constexpr (In) {
+    moved = e.Ints == 0 || (kind == skMin ? x < e.Acc : x > e.Acc);
+    if (moved) e.Acc = x;
   } else if (x == e.Acc && e.Ints > 1) {
     // A minimum or maximum that leaves is found again among the others.
     return false;
   }
   e.Ints += d;
-  if (t == varInt64) e.Wide += d;
+  const bool wide = t == varInt64;
+  if (wide) e.Wide += d;
+  // The first integer to come or the last to go makes the value or a Null of it, the first or
+  // last 64-bit one its type.
+  constexpr int edge = In ? 1 : 0;
+  e.Moved = e.Moved || moved || e.Ints == edge || (wide && e.Wide == edge);
   return true;
 }
 
@@ -1163,42 +1176,45 @@ TcxDataSummary::TKeptRead TcxDataSummary::KeptReadOf(const Variant& v) {
   return {TKeptRead::kInteger, v.AsInt64(), t};
 }
 
-bool TcxDataSummary::TakeKept(TKeptFooterItem& e, TcxSummaryKind kind, const Variant& v, bool nullIgnore, bool in) {
-  return TakeKeptValue(e, kind, KeptReadOf(v), nullIgnore, in);
-}
-
-inline bool TcxDataSummary::TakeKeptValue(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v, bool nullIgnore,
-                                          bool in) {
-  const int d = in ? 1 : -1;
+template <bool In>
+inline bool TcxDataSummary::TakeKeptValue(TKeptFooterItem& e, TcxSummaryKind kind, const TKeptRead& v,
+                                          bool nullIgnore) {
+  constexpr int d = In ? 1 : -1;
   const bool null = v.What == TKeptRead::kNull;
   if (kind == skCount) {
-    if (!(nullIgnore && null)) e.Count += d;
+    if (!(nullIgnore && null)) {
+      e.Count += d;
+      e.Moved = true;
+    }
     return true;
   }
   if (null) {
-    if (!in && e.Nulls == 0) return false;
+    if (!In && e.Nulls == 0) return false;
     e.Nulls += d;
-    if (!nullIgnore) e.Count += d;
+    if (nullIgnore) return true;
+    e.Count += d;
+    // An average's count moved; a total's 0 of Nulls comes with the first of them, goes with the last.
+    e.Moved = e.Moved || kind == skAverage || (kind == skSum && e.Nulls == (In ? 1 : 0));
     return true;
   }
-  if (v.What != TKeptRead::kInteger || (!in && e.Ints == 0)) return false;
-  if (!TakeKeptInteger(e, kind, v.X, v.Type, d)) return false;
+  if (v.What != TKeptRead::kInteger || (!In && e.Ints == 0)) return false;
+  if (!TakeKeptInteger<In>(e, kind, v.X, v.Type)) return false;
   e.Count += d;
   return true;
 }
 
-// What of the kept values the footer's element is made from (below): the count of a Count or an
-// Average, whether integers or Nulls were taken, the integers' total or extreme and whether a 64-bit
-// one took part.
-TcxDataSummary::TKeptFooterItem TcxDataSummary::ResultOfKept(TcxSummaryKind kind, const TKeptFooterItem& e) {
-  TKeptFooterItem r;
-  if (kind == skCount || kind == skAverage) r.Count = e.Count;
-  if (kind == skCount) return r;
-  r.Ints = e.Ints > 0;
-  r.Acc = e.Ints > 0 ? e.Acc : 0;
-  r.Wide = e.Wide > 0;
-  r.Nulls = e.Nulls > 0;
-  return r;
+inline Variant TcxDataSummary::ValueOfKept(TcxSummaryKind kind, const TKeptFooterItem& e, bool nullIgnore) {
+  if (kind == skCount) return Variant(Integer(e.Count));
+  // A Null first starts a total at an Integer 0 (unless Nulls are ignored).
+  const bool zero = (kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore;
+  if (kind == skAverage) {
+    // The total (exact) as a double, divided by the count.
+    if (!(e.Ints > 0 || zero) || e.Count <= 0) return Null();
+    const __int128 total = e.Ints > 0 ? e.Acc : 0;
+    return Variant((total >= INT64_MIN && total <= INT64_MAX ? double(Int64(total)) : double(total)) / e.Count);
+  }
+  if (e.Ints > 0) return IntegerTotal(e.Acc, e.Wide > 0);
+  return zero ? Variant(Integer(0)) : Null();
 }
 
 // The column an item's field is stored in, when its values can be read off the record buffers
@@ -1212,12 +1228,17 @@ TcxValueDef* TcxDataSummary::IntegerColumnOf(TcxCustomDataField* field) const {
   return tag == TRunTag::Int32 || tag == TRunTag::Int64 ? def : nullptr;
 }
 
-// A record's value of an integer column (IntegerColumnOf), as ReadRunOf reads it.
-TcxDataSummary::TKeptRead TcxDataSummary::ReadKept(const TcxValueDef* def, const Byte* b) {
-  const int offset = def->Offset();
+TcxDataSummary::TKeptColumn TcxDataSummary::KeptColumnOf(TcxCustomDataField* field) const {
+  const TcxValueDef* def = IntegerColumnOf(field);
+  if (def == nullptr) return {};
+  return {def, def->ValueType(), ColumnTag(def->ValueType()) == TRunTag::Int64};
+}
+
+// A record's value of an integer column, as ReadRunOf reads it.
+inline TcxDataSummary::TKeptRead TcxDataSummary::ReadKept(const TKeptColumn& column, const Byte* b) {
+  const int offset = column.Def->Offset();
   if (b == nullptr || b[offset] == 0) return {};
-  if (ColumnTag(def->ValueType()) == TRunTag::Int64)
-    return {TKeptRead::kInteger, Int64(ReadRun<TRunTag::Int64>(b + offset + 1).I), varInt64};
+  if (column.Wide) return {TKeptRead::kInteger, Int64(ReadRun<TRunTag::Int64>(b + offset + 1).I), varInt64};
   return {TKeptRead::kInteger, Int64(ReadRun<TRunTag::Int32>(b + offset + 1).I), varInteger};
 }
 
@@ -1228,9 +1249,7 @@ bool TcxDataSummary::TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, con
     return false;
   // The list holds the records that stay (and an edited record with its new value, which its
   // arrival takes in again: an extreme taken twice is the same extreme).
-  TcxRecordIndexList live;
-  const bool isLive = controller_->Info()->CopyLiveList(live);
-  const TcxRecordIndexList& list = isLive ? live : controller_->Info()->RecordList();
+  TcxCustomDataControllerInfo* info = controller_->Info();
   TcxDataStorage* storage = controller_->Storage();
   bool any = false;
   __int128 extreme = 0;
@@ -1239,9 +1258,17 @@ bool TcxDataSummary::TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, con
     any = true;
   };
   if (const TcxValueDef* column = IntegerColumnOf(field)) {
-    const TColumnTotals t = TotalsOfColumn(list, storage, column);
+    // A list of every stored record (none filtered out) is read as the storage holds them, in
+    // index order: no copy of the list, each buffer found next to the one before.
+    TcxRecordIndexList live;
+    const bool every = info->ListSize() == storage->RecordsCount();
+    const bool isLive = !every && info->CopyLiveList(live);
+    const TColumnTotals t = TotalsOfColumn(every ? nullptr : isLive ? &live : &info->RecordList(), storage, column);
     if (t.Ints > 0) take(kind == skMin ? t.Min : t.Max);
   } else {
+    TcxRecordIndexList live;
+    const bool isLive = info->CopyLiveList(live);
+    const TcxRecordIndexList& list = isLive ? live : info->RecordList();
     TcxValueDef* def = field->ValueDef();
     if (def == nullptr) return false;
     for (int r : list) {
@@ -1257,26 +1284,31 @@ bool TcxDataSummary::TakeOutExtreme(TKeptFooterItem& e, TcxSummaryKind kind, con
   --e.Ints;
   if (v.Type == varInt64) --e.Wide;
   --e.Count;
+  e.Moved = true;
   return true;
 }
 
-TcxDataSummary::TColumnTotals TcxDataSummary::TotalsOfColumn(const TcxRecordIndexList& list, TcxDataStorage* storage,
+TcxDataSummary::TColumnTotals TcxDataSummary::TotalsOfColumn(const TcxRecordIndexList* list, TcxDataStorage* storage,
                                                              const TcxValueDef* column) {
   TColumnTotals t;
   const int offset = column->Offset();
   auto pass = [&]<TRunTag kTag>() {
-    for (int r : list) {
+    auto one = [&](int r) {
       const Byte* b = storage->BufferOf(r);
       if (b == nullptr || b[offset] == 0) {
         ++t.Nulls;
-        continue;
+        return;
       }
       const Int64 x = Int64(ReadRun<kTag>(b + offset + 1).I);
       if (t.Ints == 0 || x < t.Min) t.Min = x;
       if (t.Ints == 0 || x > t.Max) t.Max = x;
       t.Sum += x;
       ++t.Ints;
-    }
+    };
+    if (list != nullptr)
+      for (int r : *list) one(r);
+    else
+      for (int r = 0, n = storage->RecordsCount(); r < n; ++r) one(r);
   };
   if (ColumnTag(column->ValueType()) == TRunTag::Int64) {
     pass.template operator()<TRunTag::Int64>();
@@ -1313,22 +1345,22 @@ void TcxDataSummary::TakeKeptOfList() {
   // those of an integer column off the record buffers.
   const bool direct = !controller_->IsProviderMode() && !controller_->IsGridMode();
   std::vector<TcxValueDef*> defs(fields.size(), nullptr);
-  std::vector<const TcxValueDef*> columns(fields.size(), nullptr);
+  std::vector<TKeptColumn> columns(fields.size());
   std::vector<TKeptRead> read(fields.size());
+  noteColumns_.resize(fields.size());
   for (std::size_t f = 0; f < fields.size(); ++f) {
+    noteColumns_[f] = KeptColumnOf(fields[f]);
     defs[f] = direct ? fields[f]->ValueDef() : nullptr;
-    columns[f] = direct ? IntegerColumnOf(fields[f]) : nullptr;
+    if (direct) columns[f] = noteColumns_[f];
   }
   const std::vector<TcxSummaryKind>& kinds = keptKinds_;
-  noteColumns_.resize(fields.size());
-  for (std::size_t f = 0; f < fields.size(); ++f) noteColumns_[f] = IntegerColumnOf(fields[f]);
   TcxDataStorage* storage = controller_->Storage();
-  if (std::all_of(columns.begin(), columns.end(), [](const TcxValueDef* c) { return c != nullptr; })) {
+  if (std::all_of(columns.begin(), columns.end(), [](const TKeptColumn& c) { return c.Def != nullptr; })) {
     // Integer columns alone: each is read in one pass (its integers' total and extremes, how many
     // were Null, integers, 64-bit), each item's kept values made of its field's, as taking the
     // values one by one makes them.
     for (std::size_t f = 0; f < fields.size(); ++f) {
-      const TColumnTotals t = TotalsOfColumn(list, storage, columns[f]);
+      const TColumnTotals t = TotalsOfColumn(&list, storage, columns[f].Def);
       for (int i = 0; i < n; ++i) {
         TKeptFooterItem& e = keptFooter_[std::size_t(i)];
         if (!e.Exact || source[std::size_t(i)] != int(f)) continue;
@@ -1345,7 +1377,7 @@ void TcxDataSummary::TakeKeptOfList() {
   }
   for (int r : list) {
     for (std::size_t f = 0; f < fields.size(); ++f) {
-      if (columns[f])
+      if (columns[f].Def)
         read[f] = ReadKept(columns[f], storage->BufferOf(r));
       else
         read[f] = KeptReadOf(defs[f] ? storage->RecordValue(r, defs[f]) : controller_->GetValueByField(r, fields[f]));
@@ -1354,7 +1386,7 @@ void TcxDataSummary::TakeKeptOfList() {
     for (int i = 0; i < n; ++i) {
       TKeptFooterItem& e = keptFooter_[std::size_t(i)];
       if (e.Exact)
-        e.Exact = TakeKeptValue(e, kinds[std::size_t(i)], read[std::size_t(source[std::size_t(i)])], keptNullIgnore_, true);
+        e.Exact = TakeKeptValue<true>(e, kinds[std::size_t(i)], read[std::size_t(source[std::size_t(i)])], keptNullIgnore_);
       any = any || e.Exact;
     }
     // Values no item keeps (floats, texts): the footer is a whole calculation's at each change.
@@ -1381,9 +1413,11 @@ void TcxDataSummary::NoteLeaving(int record) {
   noteRead_.resize(noteFields_.size());
   TcxDataStorage* storage = controller_->Storage();
   for (std::size_t f = 0; f < noteFields_.size(); ++f) {
-    const TcxValueDef* column = kept && noteFields_[f]->ValueDef() == noteColumns_[f] ? noteColumns_[f]
-                                                                                      : IntegerColumnOf(noteFields_[f]);
-    if (column) {
+    // The column as the kept values read it while its definition and type stay.
+    const TKeptColumn& c = noteColumns_[f];
+    const bool same = kept && noteFields_[f]->ValueDef() == c.Def && (c.Def == nullptr || c.Def->ValueType() == c.Type);
+    const TKeptColumn column = same ? c : KeptColumnOf(noteFields_[f]);
+    if (column.Def) {
       noteRead_[f] = ReadKept(column, storage->BufferOf(record));
       continue;
     }
@@ -1411,20 +1445,26 @@ void TcxDataSummary::TakeOutLeaving(bool inList) {
   // The run calculates the summaries unless they are locked (NoteRecordsChanged).
   footerInPlace_ = !controller_->IsSummaryLocked() || controller_->GetRecordCount() == 0;
   if (!held) return;
-  if (inList)
-    for (std::size_t i = 0; i < leavingCount_; ++i) {
-      TKeptFooterItem& e = keptFooter_[i];
+  if (inList) {
+    const bool record = leaving_ == TLeaving::Record;
+    TKeptFooterItem* kept = keptFooter_.data();
+    const TcxSummaryKind* kinds = keptKinds_.data();
+    const int* source = noteSource_.data();
+    const TKeptRead* read = noteRead_.data();
+    const bool nullIgnore = keptNullIgnore_;
+    for (std::size_t i = 0, n = leavingCount_; i < n; ++i) {
+      TKeptFooterItem& e = kept[i];
       if (!e.Exact) return;
-      const TcxSummaryKind kind = keptKinds_[i];
       // The leaving record's value of the item's field (an arriving one's: Null).
-      const int f = leaving_ == TLeaving::Record ? noteSource_[i] : -1;
+      const int f = record ? source[i] : -1;
       static const TKeptRead null;
-      const TKeptRead& v = f == -1 ? null : noteRead_[std::size_t(f)];
-      if (TakeKeptValue(e, kind, v, keptNullIgnore_, false)) continue;
+      const TKeptRead& v = f == -1 ? null : read[f];
+      if (TakeKeptValue<false>(e, kinds[i], v, nullIgnore)) continue;
       // A minimum or maximum that leaves while other integers stay is found again among them, in
       // one pass over the list for that item alone.
-      if (f == -1 || !TakeOutExtreme(e, kind, v, noteFields_[std::size_t(f)])) return;
+      if (f == -1 || !TakeOutExtreme(e, kinds[i], v, noteFields_[std::size_t(f)])) return;
     }
+  }
   leaving_ = TLeaving::None;
   leavingCount_ = 0;
   footerTakenOut_ = true;
@@ -1447,7 +1487,7 @@ void TcxDataSummary::TakeInArriving(int record) {
     TKeptFooterItem& e = keptFooter_[i];
     if (!e.Exact || noteSource_[i] == -1) return whole();
     const Variant v = controller_->GetValueByField(record, noteFields_[std::size_t(noteSource_[i])]);
-    if (!TakeKept(e, items->Items(int(i))->Kind(), v, keptNullIgnore_, true)) return whole();
+    if (!TakeKeptValue<true>(e, items->Items(int(i))->Kind(), KeptReadOf(v), keptNullIgnore_)) return whole();
   }
   footerKeptAsIs_ = false;
 }
@@ -1465,8 +1505,8 @@ void TcxDataSummary::CalculateFooter() {
       keptFooter_.empty() && keptNullIgnore_ == options_.Contains(soNullIgnore)) {
     footerInPlace_ = footerTakenOut_ = false;
     controller_->CountRoad(drFooterFromKept);
-    if (!footerKeptAsIs_ && !footerValues_.IsNull()) footerValues_ = Null();
-    footerWrittenFrom_.clear();
+    if (!footerKeptAsIs_) footerValues_.clear();
+    footerFromKept_ = false;
     return;
   }
   const uint64_t build = controller_->Info()->ListBuild();
@@ -1487,35 +1527,21 @@ void TcxDataSummary::CalculateFooter() {
     controller_->CountRoad(drFooterFromKept);
     if (footerKeptAsIs_) return;
     const std::size_t n = keptFooter_.size();
-    // The footer's array written over where no one else holds it (a copy taken keeps its values):
-    // only the items whose kept values moved since they made its element.
-    // footerWrittenFrom_ holds n entries while the array is the one made here of n elements.
-    const bool overArray = n != 0 && footerWrittenFrom_.size() == n;
-    keptValues_.resize(n);
-    footerWrittenFrom_.resize(n);
+    // Only the items whose kept values moved since they made their value are made again.
+    const bool over = footerFromKept_ && footerValues_.size() == n;
+    footerValues_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-      const TKeptFooterItem& e = keptFooter_[i];
-      const TcxSummaryKind kind = keptKinds_[i];
-      TFooterWrittenFrom& from = footerWrittenFrom_[i];
-      const TFooterWrittenFrom now{kind, ResultOfKept(kind, e)};
-      const bool same = overArray && from == now;
-      from = now;
-      if (same) continue;
-      Variant& v = keptValues_[i];
-      v.Clear();
-      if (kind != skCount && e.Ints > 0)
-        v = IntegerTotal(e.Acc, e.Wide > 0);
-      else if ((kind == skSum || kind == skAverage) && e.Nulls > 0 && !nullIgnore)
-        v = Variant(Integer(0));  // as a Null first starts a total
-      FinalizeValue(items->Items(int(i)), v, e.Count);
-      if (overArray) footerValues_.PutElement(Integer(i), v);
+      TKeptFooterItem& e = keptFooter_[i];
+      if (over && !e.Moved) continue;
+      e.Moved = false;
+      footerValues_[i] = ValueOfKept(keptKinds_[i], e, nullIgnore);
     }
-    if (!overArray) footerValues_ = n == 0 ? Null() : VarArrayOf(keptValues_);
+    footerFromKept_ = true;
     return;
   }
   footerTakenOut_ = false;
   keptFooterBuild_ = 0;
-  footerWrittenFrom_.clear();
+  footerFromKept_ = false;
   controller_->CountRoad(drFooterCalculated);
   std::vector<Variant> values;
   std::vector<int> counts;
@@ -1547,7 +1573,7 @@ void TcxDataSummary::CalculateFooter() {
   }
   keptFooterBuild_ = controller_->IsGridMode() || controller_->IsProviderMode() ? 0 : build;
   FinalizeValues(FooterSummaryItems(), values, counts);
-  footerValues_ = values.empty() ? Null() : VarArrayOf(values);
+  footerValues_ = std::move(values);
 }
 
 // Merges the running value and count of a child group into those of its parent (the kinds
@@ -2406,7 +2432,8 @@ void TcxDataSummary::DoAfterSummary() {
 }
 
 Variant TcxDataSummary::FooterSummaryValueAt(int index) const {
-  if (footerValues_.IsArray() && index >= 0 && index < FooterSummaryItems()->Count()) return footerValues_.GetElement(index);
+  if (index >= 0 && std::size_t(index) < footerValues_.size() && index < FooterSummaryItems()->Count())
+    return footerValues_[std::size_t(index)];
   return Null();
 }
 

@@ -329,6 +329,18 @@ TEST(ChangesAppliedAtOnce, FooterReadRightAfterEachDeletionIsThatOfTheRecordsLef
   for (int r = 0; r < c.GetRecordCount(); ++r)
     if (c.GetValue(r, kK).AsInteger() != 0) left.push_back(c.GetValue(r, kV).AsInteger());
   expectFooter("filtered");
+  // The smallest shown leaves twice: the next is found among the records shown, not among the
+  // hidden ones (V 4 and 7), the second time smaller than the one found.
+  for (const char* after : {"the smallest shown deleted", "the smallest shown deleted again"}) {
+    int smallest = -1;
+    for (int r = 0; r < c.GetRecordCount(); ++r)
+      if (c.GetValue(r, kK).AsInteger() != 0 &&
+          (smallest == -1 || c.GetValue(r, kV).AsInteger() < c.GetValue(smallest, kV).AsInteger()))
+        smallest = r;
+    c.DeleteRecord(smallest);
+    left.erase(std::min_element(left.begin(), left.end()));
+    expectFooter(after);
+  }
   int hidden = -1;
   for (int r = 0; r < c.GetRecordCount() && hidden == -1; ++r)
     if (c.GetValue(r, kK).AsInteger() == 0) hidden = r;
@@ -576,6 +588,9 @@ TEST(ChangesAppliedAtOnce, FooterAfterEachAppendInsertAndEditIsTheWholeCalculati
        {{'a', 0, {}}, {'s', 3, -10}, {'s', 0, 1}, {'s', 1, -20}, {'s', 2, kTop}, {'d', 2, {}}}},
       {"64-bit parts past the top", {kMax, Int64(-5), Null()},
        {{'a', 0, {}}, {'s', 3, Int64(3)}, {'s', 2, Int64(1)}, {'s', 1, Null()}, {'d', 1, {}}}},
+      // An edit takes in a zero: the first integer (a total of Nulls ignored is Null before it),
+      // then the first 64-bit value (the total's type), neither moving the total's value.
+      {"a zero the first integer, then a 64-bit zero", {Null(), Null()}, {{'s', 0, 0}, {'s', 1, Int64(0)}}},
       {"a minimum of a smaller integer kind", {5, Null()},
        {{'a', 0, {}}, {'s', 2, Variant(int16_t(1))}, {'i', 0, {}}, {'s', 0, 0}, {'s', 2, Null()}}},
   };
