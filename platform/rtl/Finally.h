@@ -14,16 +14,15 @@ namespace korvan {
 
 // Runs the end step `f` of a scope from a destructor. An exception from it reaches the caller,
 // unless one is already passing (the scope began with `pending` of them), which then wins: a
-// second exception during unwinding would end the program.
+// second exception during unwinding would end the program. The count of exceptions passing is
+// asked only when `f` throws (inside the handler, the caught one no longer counts): the end
+// steps run on every change's road, and asking is a call into the runtime each time.
 template <class F>
 void RunEndStep(F& f, int pending) {
-  if (std::uncaught_exceptions() > pending) {
-    try {
-      f();
-    } catch (...) {
-    }
-  } else {
+  try {
     f();
+  } catch (...) {
+    if (std::uncaught_exceptions() <= pending) throw;
   }
 }
 
