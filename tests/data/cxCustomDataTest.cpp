@@ -2109,6 +2109,25 @@ TEST(DataControllerSummary, DisplayTextsOfFooterAndGroupRows) {
   EXPECT_EQ(c.Summary()->GroupSummaryText(1), "(SUM=15.00, COUNT=3)");  // north
 }
 
+// The group summary's only item deleted and the same item added again: the groups show its values
+// again, of the same type, as before the deletion (the values with no item are none).
+TEST(DataControllerSummary, AGroupItemDeletedAndAddedAgainShowsItsValuesAgain) {
+  TLoggingController c;
+  FillSales(c);
+  auto* g = c.Summary()->DefaultGroupSummaryItems();
+  g->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+  c.Groups()->ChangeItemGroupIndex(0, 0);
+  const Variant before = c.Summary()->GroupSummaryValueAt(1, 0, 0);  // north
+  ASSERT_EQ(VarToStr(before), "15");
+  g->Delete(0);
+  EXPECT_EQ(c.Summary()->GroupSummaryText(1), "");
+  g->AddLinked(c.ItemObject(2), spGroup, "", skSum);
+  const Variant after = c.Summary()->GroupSummaryValueAt(1, 0, 0);
+  EXPECT_EQ(after.VarType(), before.VarType());
+  EXPECT_EQ(VarToStr(after), "15");
+  EXPECT_EQ(c.Summary()->GroupSummaryText(1), "(SUM=15.00)");
+}
+
 // A group count of no column counts each group's records, beside a sum of a column, grouped on
 // one level and on two (the outer groups' values merged from the inner ones'); each value with
 // its type.
