@@ -312,6 +312,23 @@ TEST(DataEventOrder, ADataSetSendsTheBrowseCheckOnlyWhileALinkHearsIt) {
   hearing.SetDataSource(nullptr);
 }
 
+// A link of its own that writes a value back at the browse-mode check (it overrides
+// CheckBrowseMode and says nothing of the check) hears it at each move, alone on its source.
+TEST(DataEventOrder, ALinkOfItsOwnHearsTheBrowseCheckByDefault) {
+  struct TWriteBack : TDataLink {
+    int checks = 0;
+    void CheckBrowseMode() override { ++checks; }
+  };
+  Fixture f;
+  TWriteBack link;
+  link.SetDataSource(&f.src);
+  f.ds.Open();
+  f.ds.Next();
+  f.ds.SetRecNo(4);
+  EXPECT_EQ(link.checks, 2);
+  link.SetDataSource(nullptr);
+}
+
 // Notes the order in which links hear a scroll; one of them acts the first time it hears it.
 struct ScrollOrder {
   std::vector<int> heard;
